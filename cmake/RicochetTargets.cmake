@@ -1,0 +1,26 @@
+# Helpers that keep the per-folder CMake files short.
+
+# ricochet_library(<name> SOURCES ... [DEPS ...]): a static library whose includes are
+# written from the project root ("engine/core/Scene.h").
+function(ricochet_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# ricochet_test(<name> SOURCES ... [DEPS ...]): a GoogleTest program registered with CTest.
+function(ricochet_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "RICOCHET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# ricochet_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program.
+function(ricochet_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
