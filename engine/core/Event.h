@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// A multicast callback with C# event semantics:
+// - a member listener is identified by (object, member function), so Remove(this, &T::OnX)
+//   removes what Add(this, &T::OnX) added (the latest such subscription first);
+// - a lambda listener is removed through the token that Add returned;
+// - Raise calls the listeners present when it started, so a listener may add or remove
+//   listeners (itself included) while it runs.
+template <class... Args>
+class Event {
+public:
+    using Token = uint64_t;
+    using Function = std::function<void(Args...)>;
+
+    Token Add(Function f) { return Insert(std::move(f), nullptr, nullptr); }
+
+    template <class T>
+    Token Add(T* object, void (T::*method)(Args...)) {
+        return Insert([object, method](Args... args) { (object->*method)(args...); }, object,
+                      std::make_shared<MethodKey<T>>(method));
+    }
+
+    template <class T>
+    void Remove(T* object, void (T::*method)(Args...)) {
+        auto& list = Writable();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (it->object == object && it->method && it->method->Matches(typeid(T), &method)) {
+                list.erase(std::next(it).base());
+                return;
+            }
+        }
+    }
+
+    void Remove(Token token) {
+        auto& list = Writable();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->token == token) {
+                list.erase(it);
+                return;
+            }
+        }
+    }
+
+    void Raise(Args... args) const {
+        if (!_listeners)
+            return;
+        // Holding a reference keeps this list alive and makes Add/Remove copy it.
+        std::shared_ptr<const List> snapshot = _listeners;
+        for (const auto& l : *snapshot)
+            l.function(args...);
+    }
+
+    bool HasListeners() const { return _listeners && !_listeners->empty(); }
+    size_t ListenerCount() const { return _listeners ? _listeners->size() : 0; }
+    void Clear() { _listeners.reset(); }
+
+private:
+    struct Key {
+        virtual ~Key() = default;
+        virtual bool Matches(const std::type_info& type, const void* method) const = 0;
+    };
+    template <class T>
+    struct MethodKey final : Key {
+        using Method = void (T::*)(Args...);
+        explicit MethodKey(Method m) : method(m) {}
+        bool Matches(const std::type_info& type, const void* other) const override {
+            return type == typeid(T) && *static_cast<const Method*>(other) == method;
+        }
+        Method method;
+    };
+    struct Listener {
+        Token token;
+        Function function;
+        const void* object;
+        std::shared_ptr<const Key> method;
+    };
+    using List = std::vector<Listener>;
+
+    Token Insert(Function f, const void* object, std::shared_ptr<const Key> method) {
+        Token token = ++_nextToken;
+        Writable().push_back({token, std::move(f), object, std::move(method)});
+        return token;
+    }
+
+    // Copy on write: a raise in progress keeps iterating its own snapshot.
+    List& Writable() {
+        if (!_listeners) {
+            _listeners = std::make_shared<List>();
+        } else if (_listeners.use_count() > 1) {
+            _listeners = std::make_shared<List>(*_listeners);
+        }
+        return *_listeners;
+    }
+
+    std::shared_ptr<List> _listeners;
+    Token _nextToken = 0;
+};
+
+}  // namespace Engine

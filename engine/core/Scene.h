@@ -1,0 +1,109 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/math/Quaternion.h"
+
+namespace Engine {
+
+class Template;
+class World;
+
+// The objects of the running game and their lifecycle: creation, waking, the update lists,
+// activation, and destruction at the end of the frame.
+class Scene {
+public:
+    explicit Scene(World& world);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    World& world() const { return _world; }
+
+    // A new empty object; with a parent it keeps a zero local pose under it.
+    GameObject& CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Builds a fresh hierarchy from a template at a world pose and wakes it. Returns null
+    // (and logs why) when the template cannot be built.
+    GameObject* Instantiate(const Template& source, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+    // The same at the template's own pose, relative to the parent.
+    GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
+
+    // Destroys the object and its children at the end of this frame, or after `delay`
+    // seconds of game time.
+    void Destroy(GameObject& object, float delay = 0);
+    void Destroy(Component& component);
+    // Destroys at once: OnDisable and OnDestroy run inside the call.
+    void DestroyImmediate(GameObject& object);
+    // Keeps a root object (and its children) when a new scene is loaded.
+    void DontDestroyOnLoad(GameObject& object);
+    // Destroys every object not kept across loads, as loading a new empty scene would.
+    void LoadEmptyScene();
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : _objects) {
+            if (o->_destroying || (!includeInactive && !o->activeInHierarchy()))
+                continue;
+            if (T* t = o->GetComponent<T>())
+                return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : _objects) {
+            if (o->_destroying || (!includeInactive && !o->activeInHierarchy()))
+                continue;
+            for (T* t : o->GetComponents<T>())
+                out.push_back(t);
+        }
+        return out;
+    }
+    // An active object by name, or by a path "Root/Child" from a root.
+    GameObject* Find(std::string_view nameOrPath) const;
+    std::vector<GameObject*> RootObjects() const;
+    size_t ObjectCount() const { return _objects.size(); }
+
+    // Calls `f` for every enabled component on an active object.
+    void ForEachActiveComponent(const std::function<void(Component&)>& f) const;
+
+    // The frame's passes, called by the world in order.
+    void RunFixedUpdates();
+    void RunStartsAndUpdates();
+    void RunLateUpdates();
+    void RunDestructions();
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void Wake(Component& c);
+    void OnBecameActive(Component& c);
+    void OnBecameInactive(Component& c);
+    void DestroyNow(GameObject& object);
+    void RemoveFromUpdates(Component& c);
+    void CompactUpdates();
+
+    struct Delayed {
+        Ref<GameObject> object;
+        double at;
+    };
+
+    World& _world;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _updates;  // enabled components on active objects; null = removed
+    std::vector<Ref<Component>> _starts;
+    std::vector<Delayed> _delayed;
+    std::vector<Ref<GameObject>> _pendingDestroy;
+    std::vector<Ref<Component>> _pendingComponentDestroy;
+    bool _updatesHaveHoles = false;
+};
+
+}  // namespace Engine

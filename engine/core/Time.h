@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Engine {
+
+// The frame's clock values, owned by the world and updated at the start of every frame.
+struct TimeState {
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    float timeScale = 1;
+    double time = 0;                  // game time: the sum of scaled deltas
+    double unscaledTime = 0;          // the sum of unscaled (capped) deltas
+    double realtimeSinceStartup = 0;  // the sum of raw frame durations
+    double fixedTime = 0;
+    int64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// Read access to the current world's clock, in the engine's familiar form.
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+float fixedDeltaTime();
+void SetFixedDeltaTime(float seconds);
+float timeScale();
+void SetTimeScale(float scale);
+float time();
+float unscaledTime();
+float realtimeSinceStartup();
+int64_t frameCount();
+}  // namespace Time
+
+}  // namespace Engine
