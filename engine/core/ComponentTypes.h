@@ -26,7 +26,9 @@ class BuildContext {
 public:
     virtual ~BuildContext() = default;
     virtual GameObject* FindObject(std::string_view path) const = 0;
-    virtual const Template* LoadTemplate(std::string_view resourcePath) const = 0;
+    // Null with `error` set when the template is missing or broken.
+    virtual const Template* LoadTemplate(std::string_view resourcePath,
+                                         std::string& error) const = 0;
 };
 
 // How a field of a given C++ type reads from a setting value. Read returns an error text

@@ -17,6 +17,8 @@ namespace Engine {
 class Resources {
 public:
     static const Template* Load(std::string_view path);
+    // Load without logging: on failure returns null and sets `error`.
+    static const Template* TryLoad(std::string_view path, std::string& error);
     static bool Exists(std::string_view path);
     // A code template; it is checked when first loaded, like a data file.
     static void Register(std::string path, Template t);

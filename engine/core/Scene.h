@@ -33,6 +33,9 @@ public:
                             Transform* parent = nullptr);
     // The same at the template's own pose, relative to the parent.
     GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
+    // Builds a template without adding it to any scene: true when it would instantiate,
+    // else false with a message naming the source, the object and the setting.
+    static bool Check(const Template& source, std::string& error);
 
     // Destroys the object and its children at the end of this frame, or after `delay`
     // seconds of game time.
@@ -84,6 +87,9 @@ private:
     friend class GameObject;
     friend class Component;
 
+    struct Staged;
+    bool Build(const Template& source, Staged& staged, std::string& error);
+    GameObject* Commit(Staged& staged, Transform* parent);
     void Wake(Component& c);
     void OnBecameActive(Component& c);
     void OnBecameInactive(Component& c);

@@ -7,6 +7,12 @@
 
 namespace Engine {
 
+namespace {
+// Float frame deltas add up to slightly less than the sum they stand for (50 frames of
+// 0.02f fall short of 1 s); a wait ends when it is this close.
+constexpr double kTimeTolerance = 1e-5;
+}  // namespace
+
 struct RoutineRunner::Entry {
     uint64_t id = 0;
     Component* owner = nullptr;
@@ -89,9 +95,9 @@ bool RoutineRunner::IsDue(const Entry& e, Phase phase) const {
         return false;
     switch (e.wait) {
         case Wait::Kind::Seconds:
-            return _time.time >= e.resumeAt;
+            return _time.time + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::RealSeconds:
-            return _time.realtimeSinceStartup >= e.resumeAt;
+            return _time.realtimeSinceStartup + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::Until:
             return !e.condition || e.condition();
         default:

@@ -1,0 +1,314 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Log.h"
+
+namespace Engine {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Registry {
+    std::filesystem::path contentDir;
+    std::map<std::string, std::function<Template()>, std::less<>> code;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> loaded;
+    std::set<std::string, std::less<>> loading;  // guards against templates that nest themselves
+};
+
+Registry& Reg() {
+    static Registry r;
+    return r;
+}
+
+Value ToValue(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null:
+            return Value();
+        case Json::value_t::boolean:
+            return Value(j.get<bool>());
+        case Json::value_t::number_integer:
+            return Value(j.get<int64_t>());
+        case Json::value_t::number_unsigned: {
+            auto u = j.get<uint64_t>();
+            return u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u))
+                                                        : Value(static_cast<int64_t>(u));
+        }
+        case Json::value_t::number_float:
+            return Value(j.get<double>());
+        case Json::value_t::string:
+            return Value(j.get<std::string>());
+        case Json::value_t::array: {
+            Value::List list;
+            list.reserve(j.size());
+            for (const auto& item : j)
+                list.push_back(ToValue(item));
+            return Value(std::move(list));
+        }
+        case Json::value_t::object: {
+            Value::Map map;
+            for (const auto& [k, v] : j.items())
+                map.emplace_back(k, ToValue(v));
+            return Value(std::move(map));
+        }
+        default:
+            return Value();
+    }
+}
+
+std::filesystem::path ExecutableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::filesystem::path FileFor(std::string_view resourcePath) {
+    std::filesystem::path p = Resources::ContentDir();
+    std::string_view rest = resourcePath;
+    for (size_t slash; (slash = rest.find('/')) != std::string_view::npos;) {
+        std::string folder(rest.substr(0, slash));
+        for (char& c : folder)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        p /= folder;
+        rest = rest.substr(slash + 1);
+    }
+    return p / (std::string(rest) + ".json");
+}
+
+// Reads one object of a data file into a node.
+class NodeReader {
+public:
+    explicit NodeReader(std::string source) : _source(std::move(source)) {}
+
+    bool Read(const Value& v, const std::string& path, TemplateNode& node, std::string& error) {
+        if (!v.IsMap())
+            return Fail(error, path, "", std::string("expected an object, got ") + v.KindName());
+        if (const Value* t = v.Find("template")) {
+            if (!t->IsString())
+                return Fail(error, path, "template", "expected a resource path");
+            std::string inner;
+            const Template* base = Resources::TryLoad(t->AsString(), inner);
+            if (!base)
+                return Fail(error, path, "template", inner);
+            node = base->root();
+        }
+        std::string here = path;
+        for (const auto& [key, value] : v.AsMap()) {
+            if (key == "template")
+                continue;
+            if (key == "name") {
+                if (!value.IsString())
+                    return Fail(error, path, key, "expected a string");
+                node.name = value.AsString();
+            } else if (key == "tag") {
+                if (!value.IsString())
+                    return Fail(error, path, key, "expected a string");
+                node.tag = value.AsString();
+            } else if (key == "layer") {
+                if (!value.IsInt() || value.AsInt() < 0 || value.AsInt() > 31) {
+                    return Fail(error, path, key, "expected an integer 0..31");
+                }
+                node.layer = static_cast<int>(value.AsInt());
+            } else if (key == "active") {
+                if (!value.IsBool())
+                    return Fail(error, path, key, "expected true or false");
+                node.active = value.AsBool();
+            } else if (key == "position" || key == "rotation" || key == "scale") {
+                Vector3 out;
+                if (!ReadVector(value, out))
+                    return Fail(error, path, key, "expected a list of 3 numbers");
+                (key == "position"   ? node.position
+                 : key == "rotation" ? node.rotation
+                                     : node.scale) = out;
+            } else if (key == "components") {
+                if (!value.IsList())
+                    return Fail(error, path, key, "expected a list");
+                for (const auto& c : value.AsList()) {
+                    const Value* type = c.Find("type");
+                    if (!type || !type->IsString()) {
+                        return Fail(error, path, key, "each component needs a \"type\" string");
+                    }
+                    ComponentSpec spec{type->AsString(), {}};
+                    for (const auto& [sk, sv] : c.AsMap()) {
+                        if (sk != "type")
+                            spec.settings.emplace_back(sk, sv);
+                    }
+                    node.components.push_back(std::move(spec));
+                }
+            } else if (key == "settings") {
+                // Overrides for the components of an instanced template: {"Type": {...}}.
+                if (!value.IsMap())
+                    return Fail(error, path, key, "expected an object");
+                for (const auto& [type, overrides] : value.AsMap()) {
+                    ComponentSpec* target = nullptr;
+                    for (auto& c : node.components) {
+                        if (c.type == type) {
+                            target = &c;
+                            break;
+                        }
+                    }
+                    if (!target)
+                        return Fail(error, path, key, "the object has no component '" + type + "'");
+                    if (!overrides.IsMap())
+                        return Fail(error, path, key, "expected an object for '" + type + "'");
+                    Value merged(target->settings);
+                    for (const auto& [sk, sv] : overrides.AsMap())
+                        merged.Set(sk, sv);
+                    target->settings = merged.AsMap();
+                }
+            } else if (key == "children") {
+                if (!value.IsList())
+                    return Fail(error, path, key, "expected a list");
+                for (const auto& c : value.AsList()) {
+                    TemplateNode child;
+                    const Value* n = c.Find("name");
+                    std::string childPath = path + "/" + (n && n->IsString() ? n->AsString() : "?");
+                    if (!Read(c, childPath, child, error))
+                        return false;
+                    node.children.push_back(std::move(child));
+                }
+            } else {
+                return Fail(error, path, key, "unknown field");
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool ReadVector(const Value& v, Vector3& out) {
+        if (!v.IsList() || v.AsList().size() != 3)
+            return false;
+        float f[3];
+        for (int i = 0; i < 3; ++i) {
+            if (!v.AsList()[i].IsNumber())
+                return false;
+            f[i] = static_cast<float>(v.AsList()[i].AsNumber());
+        }
+        out = {f[0], f[1], f[2]};
+        return true;
+    }
+    bool Fail(std::string& error, const std::string& path, const std::string& field,
+              const std::string& what) {
+        error = _source + ": object '" + path + "'" +
+                (field.empty() ? "" : ": field '" + field + "'") + ": " + what;
+        return false;
+    }
+    std::string _source;
+};
+
+}  // namespace
+
+bool Resources::Parse(std::string_view text, const std::string& source, Template& out,
+                      std::string& error) {
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        error = source + ": malformed JSON: " + e.what();
+        return false;
+    }
+    Value root = ToValue(json);
+    const Value* name = root.Find("name");
+    TemplateNode node;
+    NodeReader reader(source);
+    if (!reader.Read(root, name && name->IsString() ? name->AsString() : "?", node, error)) {
+        return false;
+    }
+    out = Template(source, std::move(node));
+    return true;
+}
+
+const Template* Resources::Load(std::string_view path) {
+    std::string error;
+    const Template* t = TryLoad(path, error);
+    if (!t)
+        Log::Error(error);
+    return t;
+}
+
+const Template* Resources::TryLoad(std::string_view path, std::string& error) {
+    Registry& r = Reg();
+    if (auto it = r.loaded.find(path); it != r.loaded.end())
+        return it->second.get();
+    if (r.loading.count(path)) {
+        error = "Resource '" + std::string(path) + "' contains itself";
+        return nullptr;
+    }
+    r.loading.emplace(path);
+    auto t = std::make_unique<Template>();
+    bool ok = false;
+    if (auto code = r.code.find(path); code != r.code.end()) {
+        *t = code->second();
+        ok = true;
+    } else {
+        auto file = FileFor(path);
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error =
+                "Resource '" + std::string(path) + "' not found (looked for " + file.string() + ")";
+        } else {
+            std::stringstream text;
+            text << in.rdbuf();
+            ok = Parse(text.str(), file.string(), *t, error);
+        }
+    }
+    if (ok)
+        ok = Scene::Check(*t, error);
+    r.loading.erase(r.loading.find(path));
+    if (!ok)
+        return nullptr;
+    return r.loaded.emplace(std::string(path), std::move(t)).first->second.get();
+}
+
+bool Resources::Exists(std::string_view path) {
+    Registry& r = Reg();
+    if (r.loaded.count(path) || r.code.count(path))
+        return true;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FileFor(path), ec);
+}
+
+void Resources::Register(std::string path, Template t) {
+    Register(std::move(path), [t = std::move(t)] { return t; });
+}
+
+void Resources::Register(std::string path, std::function<Template()> make) {
+    Registry& r = Reg();
+    if (auto it = r.loaded.find(path); it != r.loaded.end())
+        r.loaded.erase(it);
+    r.code[std::move(path)] = std::move(make);
+}
+
+void Resources::SetContentDir(std::filesystem::path dir) {
+    Reg().contentDir = std::move(dir);
+    ClearCache();
+}
+
+std::filesystem::path Resources::ContentDir() {
+    if (!Reg().contentDir.empty())
+        return Reg().contentDir;
+    auto exe = ExecutableDir();
+    for (auto candidate : {exe / "content", exe.parent_path() / "content",
+                           exe.parent_path() / "share" / "ricochet" / "content"}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate, ec))
+            return candidate;
+    }
+    return exe / "content";
+}
+
+void Resources::ClearCache() {
+    auto& loaded = Reg().loaded;
+    for (auto it = loaded.begin(); it != loaded.end();) {
+        it = Reg().code.count(it->first) ? std::next(it) : loaded.erase(it);
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "tests/support/EngineTest.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> g_order;
+
+class PhaseSystem : public System {
+public:
+    explicit PhaseSystem(World&) {}
+    void FixedStep(float) override { g_order.push_back("physics"); }
+    void ProcessInput() override { g_order.push_back("input"); }
+    void AfterRoutines() override { g_order.push_back("tweens"); }
+    void Render() override { g_order.push_back("render"); }
+};
+
+class PhaseComponent : public Component {
+public:
+    void FixedUpdate() override { g_order.push_back("FixedUpdate"); }
+    void Update() override { g_order.push_back("Update"); }
+    void LateUpdate() override { g_order.push_back("LateUpdate"); }
+    void OnDestroy() override { g_order.push_back("OnDestroy"); }
+};
+
+Routine Mark(Wait wait, std::string name) {
+    co_yield std::move(wait);
+    g_order.push_back(name);
+}
+
+class Frame : public TestSupport::EngineTest {
+protected:
+    void SetUp() override { g_order.clear(); }
+};
+
+}  // namespace
+
+TEST_F(Frame, PhasesRunInTheEngineOrder) {
+    world.GetSystem<PhaseSystem>();
+    auto& o = scene().CreateGameObject("o");
+    auto& c = o.AddComponent<PhaseComponent>();
+    world.Step(0.02f);  // Start runs; FixedUpdate waits for a started component
+    g_order.clear();
+    c.StartCoroutine(Mark(Wait::FixedUpdate(), "routine:fixed"));
+    c.StartCoroutine(Mark(Wait::NextFrame(), "routine:next"));
+    c.StartCoroutine(Mark(Wait::EndOfFrame(), "routine:end"));
+    scene().Destroy(o, 0.01f);
+    world.Step(0.02f);
+    EXPECT_EQ((std::vector<std::string>{"FixedUpdate", "physics", "routine:fixed", "input",
+                                        "Update", "routine:next", "tweens", "LateUpdate", "render",
+                                        "routine:end", "OnDestroy"}),
+              g_order);
+}
+
+TEST_F(Frame, TimeScaleZeroFreezesGameTimeButNotRealTime) {
+    world.GetSystem<PhaseSystem>();
+    world.RunFrames(10, 0.02f);
+    EXPECT_NEAR(0.2, world.time().time, 1e-6);
+    EXPECT_EQ(10, std::count(g_order.begin(), g_order.end(), "physics"));
+    g_order.clear();
+    Time::SetTimeScale(0);
+    world.RunFrames(10, 0.02f);
+    EXPECT_NEAR(0.2, world.time().time, 1e-6);
+    EXPECT_NEAR(0.4, world.time().realtimeSinceStartup, 1e-6);
+    EXPECT_NEAR(0.4, world.time().unscaledTime, 1e-6);
+    EXPECT_EQ(0.0f, Time::deltaTime());
+    EXPECT_FLOAT_EQ(0.02f, Time::unscaledDeltaTime());
+    EXPECT_EQ(0, std::count(g_order.begin(), g_order.end(), "physics"));
+    EXPECT_EQ(20, Time::frameCount());
+}
+
+TEST_F(Frame, FixedStepsFollowScaledTimeAndDeltaIsCapped) {
+    world.GetSystem<PhaseSystem>();
+    Time::SetTimeScale(2);
+    world.RunFrames(5, 0.02f);  // 0.2 s of game time: ten 0.02 s steps
+    EXPECT_EQ(10, std::count(g_order.begin(), g_order.end(), "physics"));
+    Time::SetTimeScale(1);
+    world.Step(5.0f);  // a hitch: the frame counts as at most a third of a second
+    EXPECT_NEAR(1.0f / 3.0f, Time::deltaTime(), 1e-6);
+    EXPECT_NEAR(5.1, world.time().realtimeSinceStartup, 1e-5);
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "tests/support/EngineTest.h"
+
+using namespace Engine;
+
+namespace {
+
+class Gun : public Component {
+public:
+    float _fireRate = 1;
+    Transform* _muzzle = nullptr;
+    std::vector<Vector3> _path;
+    const Template* _bulletTemplate = nullptr;
+    bool awakeSawMuzzle = false;
+    void Awake() override { awakeSawMuzzle = _muzzle != nullptr; }
+};
+
+class Health : public Component {
+public:
+    int _health = 1;
+    Color _tint;
+    Gun* _gun = nullptr;
+};
+
+class Templates : public TestSupport::EngineTest {
+protected:
+    void SetUp() override {
+        ComponentTypes::Register<Gun>("Gun")
+            .Field("_fireRate", &Gun::_fireRate)
+            .Field("_muzzle", &Gun::_muzzle)
+            .Field("_path", &Gun::_path)
+            .Field("_bulletTemplate", &Gun::_bulletTemplate);
+        ComponentTypes::Register<Health>("Health")
+            .Field("_health", &Health::_health)
+            .Field("_tint", &Health::_tint)
+            .Field("_gun", &Health::_gun);
+        std::filesystem::create_directories(dataDir.path() / "levels");
+        std::filesystem::create_directories(dataDir.path() / "prefabs");
+        Resources::SetContentDir(dataDir.path());
+        Write("prefabs/Bullet.json", R"({"name": "Bullet", "tag": "Bullet"})");
+    }
+    void TearDown() override { Resources::SetContentDir({}); }
+
+    void Write(const std::string& file, const std::string& text) {
+        std::ofstream(dataDir.path() / file) << text;
+    }
+};
+
+const char* kTank = R"({
+  "name": "Tank",
+  "position": [1, 0, 0],
+  "components": [
+    {"type": "Health", "_health": 3, "_tint": "#FF000080", "_gun": "Turret"}
+  ],
+  "children": [
+    {"name": "Turret", "rotation": [0, 90, 0],
+     "components": [{"type": "Gun", "_fireRate": 2.5, "_muzzle": "Turret/Muzzle",
+                     "_path": [[0, 0, 0], [1, 2, 3]], "_bulletTemplate": "Prefabs/Bullet"}],
+     "children": [{"name": "Muzzle", "position": [0, 0, 2]}]}
+  ]
+})";
+
+}  // namespace
+
+TEST_F(Templates, DataFileInstantiatesWithSettingsAndReferences) {
+    Write("levels/Level_Tank.json", kTank);
+    const Template* t = Resources::Load("Levels/Level_Tank");
+    ASSERT_NE(nullptr, t) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    GameObject* tank = scene().Instantiate(*t, {0, 0, 5}, Quaternion::identity());
+    ASSERT_NE(nullptr, tank);
+    auto* health = tank->GetComponent<Health>();
+    auto* gun = tank->GetComponentInChildren<Gun>();
+    ASSERT_TRUE(health && gun);
+    EXPECT_EQ(3, health->_health);
+    EXPECT_TRUE(Color(1, 0, 0, 128 / 255.0f) == health->_tint);
+    EXPECT_EQ(gun, health->_gun);
+    EXPECT_FLOAT_EQ(2.5f, gun->_fireRate);
+    ASSERT_NE(nullptr, gun->_muzzle);
+    EXPECT_EQ("Muzzle", gun->_muzzle->gameObject().name());
+    EXPECT_TRUE(gun->awakeSawMuzzle) << "settings are applied before Awake";
+    EXPECT_EQ(2u, gun->_path.size());
+    ASSERT_NE(nullptr, gun->_bulletTemplate);
+    EXPECT_EQ("Bullet", gun->_bulletTemplate->root().name);
+    // The instance's pose is the one asked for; the turret's rotation turns the muzzle.
+    Vector3 muzzle = gun->_muzzle->position();
+    EXPECT_NEAR(2, muzzle.x, 1e-4f);
+    EXPECT_NEAR(5, muzzle.z, 1e-4f);
+    // Each instantiation is a fresh hierarchy.
+    GameObject* second = scene().Instantiate(*t);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(second->GetComponent<Health>()->_gun, gun);
+    EXPECT_NEAR(1, second->transform().position().x, 1e-5f);
+}
+
+TEST_F(Templates, InstancedTemplatesTakeOverrides) {
+    Write("prefabs/Enemy.json", R"({"name": "Enemy", "components": [{"type": "Health"}]})");
+    Write("levels/Level_Two.json", R"({"name": "Two", "children": [
+        {"template": "Prefabs/Enemy", "name": "Strong", "position": [0, 0, 4],
+         "settings": {"Health": {"_health": 5}}},
+        {"template": "Prefabs/Enemy", "name": "Weak"}]})");
+    const Template* t = Resources::Load("Levels/Level_Two");
+    ASSERT_NE(nullptr, t);
+    GameObject* level = scene().Instantiate(*t);
+    ASSERT_NE(nullptr, level);
+    EXPECT_EQ(5, level->transform().Find("Strong")->gameObject().GetComponent<Health>()->_health);
+    EXPECT_EQ(1, level->transform().Find("Weak")->gameObject().GetComponent<Health>()->_health);
+}
+
+TEST_F(Templates, BrokenDataFilesAreRefusedWithOneClearMessage) {
+    struct Case {
+        const char* text;
+        const char* expected;  // part of the message after the file name
+    };
+    const Case cases[] = {
+        {R"({"name": "L", "components": [{"type": "Nope"}]})",
+         "object 'L': unknown component type 'Nope'"},
+        {R"({"name": "L", "children": [{"name": "E", "components": [{"type": "Health", "_hp": 1}]}]})",
+         "object 'L/E': component 'Health': setting '_hp': unknown setting"},
+        {R"({"name": "L", "components": [{"type": "Health", "_health": "three"}]})",
+         "object 'L': component 'Health': setting '_health': expected an integer, got string"},
+        {R"({"name": "L", "components": [{"type": "Gun", "_muzzle": "Missing"}]})",
+         "object 'L': component 'Gun': setting '_muzzle': no object at path 'Missing'"},
+        {R"({"name": "L", "components": [{"type": "Gun", "_bulletTemplate": "Prefabs/None"}]})",
+         "setting '_bulletTemplate': cannot load template 'Prefabs/None': Resource "
+         "'Prefabs/None' not found"},
+        {R"({"name": "L", "components": [{"type": "Health", "_gun": "."}]})",
+         "setting '_gun': object '.' has no component of the needed type"},
+        {R"({"name": "L", "positon": [0, 0, 0]})", "object 'L': field 'positon': unknown field"},
+        {R"({"name": "L", "components": [{"type": "Health", "_health": 3}, ]})", "malformed JSON"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        std::string name = "Bad" + std::to_string(i++);
+        Write("levels/" + name + ".json", c.text);
+        log.Clear();
+        size_t before = scene().ObjectCount();
+        EXPECT_EQ(nullptr, Resources::Load("Levels/" + name)) << c.text;
+        EXPECT_EQ(before, scene().ObjectCount());
+        auto errors = log.Texts(LogChannel::Error);
+        ASSERT_EQ(1u, errors.size()) << c.text;
+        EXPECT_NE(std::string::npos, errors[0].find(name + ".json: ")) << errors[0];
+        EXPECT_NE(std::string::npos, errors[0].find(c.expected)) << errors[0];
+    }
+}
+
+TEST_F(Templates, CodeTemplatesAndMissingResources) {
+    TemplateNode node;
+    node.name = "Coded";
+    node.components.push_back({"Health", {{"_health", Value(7)}}});
+    Resources::Register("Prefabs/Coded", Template("code:Prefabs/Coded", node));
+    const Template* t = Resources::Load("Prefabs/Coded");
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(7, scene().Instantiate(*t)->GetComponent<Health>()->_health);
+    EXPECT_FALSE(Resources::Exists("Prefabs/Nothing"));
+    EXPECT_EQ(nullptr, Resources::Load("Prefabs/Nothing"));
+    EXPECT_TRUE(log.Contains(LogChannel::Error, "Resource 'Prefabs/Nothing' not found"));
+}
