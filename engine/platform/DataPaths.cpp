@@ -18,8 +18,7 @@ std::filesystem::path& Override() {
 
 std::filesystem::path AbsoluteFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return {};
+    if (value == nullptr || value[0] != '/') return {};
     return value;
 }
 
@@ -37,8 +36,7 @@ std::filesystem::path HomeFromPasswordDatabase() {
 }  // namespace
 
 std::filesystem::path DataPaths::UserDataDir() {
-    if (!Override().empty())
-        return Override();
+    if (!Override().empty()) return Override();
     return DefaultUserDataDir();
 }
 
@@ -47,13 +45,10 @@ void DataPaths::SetUserDataDir(std::filesystem::path folder) {
 }
 
 std::filesystem::path DataPaths::DefaultUserDataDir() {
-    if (auto xdg = AbsoluteFromEnvironment("XDG_DATA_HOME"); !xdg.empty())
-        return xdg / "ricochet";
+    if (auto xdg = AbsoluteFromEnvironment("XDG_DATA_HOME"); !xdg.empty()) return xdg / "ricochet";
     auto home = AbsoluteFromEnvironment("HOME");
-    if (home.empty())
-        home = HomeFromPasswordDatabase();
-    if (!home.empty())
-        return home / ".local" / "share" / "ricochet";
+    if (home.empty()) home = HomeFromPasswordDatabase();
+    if (!home.empty()) return home / ".local" / "share" / "ricochet";
     std::error_code ec;
     return std::filesystem::temp_directory_path(ec) / "ricochet";
 }

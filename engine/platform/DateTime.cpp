@@ -74,8 +74,7 @@ constexpr std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday
 
 void AppendPadded(std::string& out, long long value, int width) {
     std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width)
-        out.append(width - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
     out += digits;
 }
 
@@ -109,8 +108,7 @@ bool DateTime::IsLeapYear(int year) {
 
 int DateTime::DaysInMonth(int year, int month) {
     static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12)
-        return 0;
+    if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
     return days[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
 }
 
@@ -136,10 +134,8 @@ DateTime DateTime::Date() const {
 }
 
 DateTime DateTime::AddTicks(std::int64_t ticks) const {
-    if (ticks > MaxTicks - _ticks)
-        return DateTime(MaxTicks, _kind);
-    if (ticks < -_ticks)
-        return DateTime(0, _kind);
+    if (ticks > MaxTicks - _ticks) return DateTime(MaxTicks, _kind);
+    if (ticks < -_ticks) return DateTime(0, _kind);
     return DateTime(_ticks + ticks, _kind);
 }
 
@@ -164,8 +160,7 @@ DateTime DateTime::AddDays(double value) const {
 }
 
 DateTime DateTime::ToUniversalTime() const {
-    if (_kind == DateTimeKind::Utc)
-        return *this;
+    if (_kind == DateTimeKind::Utc) return *this;
     const CivilDate date = DateOf(_ticks);
     std::tm fields{};
     fields.tm_year = date.year - 1900;
@@ -185,15 +180,12 @@ DateTime DateTime::ToUniversalTime() const {
 }
 
 DateTime DateTime::ToLocalTime() const {
-    if (_kind == DateTimeKind::Local)
-        return *this;
+    if (_kind == DateTimeKind::Local) return *this;
     const std::int64_t sinceEpoch = _ticks - UnixEpochTicks;
     std::time_t seconds = static_cast<std::time_t>(sinceEpoch / TimeSpan::TicksPerSecond);
-    if (sinceEpoch < 0 && sinceEpoch % TimeSpan::TicksPerSecond != 0)
-        --seconds;
+    if (sinceEpoch < 0 && sinceEpoch % TimeSpan::TicksPerSecond != 0) --seconds;
     std::tm fields{};
-    if (localtime_r(&seconds, &fields) == nullptr)
-        return DateTime(_ticks, DateTimeKind::Local);
+    if (localtime_r(&seconds, &fields) == nullptr) return DateTime(_ticks, DateTimeKind::Local);
     return DateTime(AddTicks(fields.tm_gmtoff * TimeSpan::TicksPerSecond).Ticks(),
                     DateTimeKind::Local);
 }
@@ -212,8 +204,7 @@ std::string DateTime::ToString(std::string_view format) const {
             continue;
         }
         if (c == '\\') {
-            if (i + 1 < format.size())
-                out += format[i + 1];
+            if (i + 1 < format.size()) out += format[i + 1];
             i += 2;
             continue;
         }

@@ -22,8 +22,7 @@ public:
     bool PeekLetter() const { return std::isalpha(static_cast<unsigned char>(Peek())) != 0; }
 
     bool Accept(char c) {
-        if (Peek() != c)
-            return false;
+        if (Peek() != c) return false;
         ++_pos;
         return true;
     }
@@ -78,20 +77,16 @@ struct Parts {
 bool ReadTime(Reader& in, Parts& parts) {
     if (!in.Number(1, 2, parts.hour) || !in.Accept(':') || !in.Number(2, 2, parts.minute))
         return false;
-    if (in.Accept(':') && !in.Number(2, 2, parts.second))
-        return false;
+    if (in.Accept(':') && !in.Number(2, 2, parts.second)) return false;
     return true;
 }
 
 // After the date: nothing, or a separator and a time of day.
 bool ReadOptionalTime(Reader& in, Parts& parts, bool allowT) {
     const bool blank = in.SkipBlanks();
-    if (in.AtEnd())
-        return true;
-    if (!blank && !(allowT && in.Accept('T')))
-        return false;
-    if (!ReadTime(in, parts))
-        return false;
+    if (in.AtEnd()) return true;
+    if (!blank && !(allowT && in.Accept('T'))) return false;
+    if (!ReadTime(in, parts)) return false;
     in.SkipBlanks();
     return in.AtEnd();
 }
@@ -104,8 +99,7 @@ bool ReadDate(Reader& in, Parts& parts) {
         return in.SkipBlanks() && in.Number(4, 4, parts.year) && ReadOptionalTime(in, parts, false);
     }
     int first = 0;
-    if (!in.Number(1, 4, first))
-        return false;
+    if (!in.Number(1, 4, first)) return false;
     if (in.Accept('-')) {  // 2026-12-22
         parts.year = first;
         return first >= 1000 && in.Number(1, 2, parts.month) && in.Accept('-') &&
@@ -127,8 +121,7 @@ std::optional<DateTime> DateTime::TryParse(std::string_view text) {
     Reader in(text);
     in.SkipBlanks();
     Parts p;
-    if (!ReadDate(in, p))
-        return std::nullopt;
+    if (!ReadDate(in, p)) return std::nullopt;
     if (p.day < 1 || p.day > DaysInMonth(p.year, p.month) || p.hour > 23 || p.minute > 59 ||
         p.second > 59)
         return std::nullopt;

@@ -54,16 +54,14 @@ LogCapture::~LogCapture() {
 std::vector<std::string> LogCapture::Texts(LogChannel channel) const {
     std::vector<std::string> out;
     for (const auto& l : _lines) {
-        if (l.channel == channel)
-            out.push_back(l.text);
+        if (l.channel == channel) out.push_back(l.text);
     }
     return out;
 }
 
 bool LogCapture::Contains(LogChannel channel, std::string_view text) const {
     for (const auto& l : _lines) {
-        if (l.channel == channel && l.text.find(text) != std::string::npos)
-            return true;
+        if (l.channel == channel && l.text.find(text) != std::string::npos) return true;
     }
     return false;
 }

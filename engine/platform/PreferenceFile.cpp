@@ -53,8 +53,7 @@ std::unique_ptr<PreferenceFile> PreferenceFile::Open(const std::filesystem::path
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
         !store->Prepare(error) || !store->Load(values, error)) {
-        if (error.empty())
-            error = store->LastError();
+        if (error.empty()) error = store->LastError();
         return nullptr;
     }
     return store;
@@ -148,8 +147,7 @@ bool PreferenceFile::DeleteAll(std::string& error) {
 
 bool PreferenceFile::Run(sqlite3_stmt* statement, std::string& error) {
     const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
-        error = LastError();
+    if (rc != SQLITE_DONE) error = LastError();
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE;

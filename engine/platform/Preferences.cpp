@@ -24,8 +24,7 @@ Preferences::Preferences(const std::filesystem::path& folder) : _path(folder / F
         _error = "cannot create the folder " + folder.string() + ": " + ec.message();
     } else {
         _file = PreferenceFile::Open(_path, _values, _error);
-        if (_file == nullptr)
-            _error = "cannot open " + _path.string() + ": " + _error;
+        if (_file == nullptr) _error = "cannot open " + _path.string() + ": " + _error;
     }
     if (_file == nullptr) {
         _values.clear();
@@ -101,14 +100,12 @@ void Preferences::DeleteKey(std::string_view key) {
     std::string error;
     if (_file && !_file->Delete(key, error))
         FailPersistence("cannot delete key '" + std::string(key) + "': " + error);
-    if (const auto it = _values.find(key); it != _values.end())
-        _values.erase(it);
+    if (const auto it = _values.find(key); it != _values.end()) _values.erase(it);
 }
 
 void Preferences::DeleteAll() {
     std::string error;
-    if (_file && !_file->DeleteAll(error))
-        FailPersistence("cannot delete all keys: " + error);
+    if (_file && !_file->DeleteAll(error)) FailPersistence("cannot delete all keys: " + error);
     _values.clear();
 }
 
@@ -121,8 +118,7 @@ void Preferences::FailPersistence(const std::string& what) {
 
 Preferences& Preferences::Shared() {
     auto& store = SharedStore();
-    if (store == nullptr)
-        store = std::make_unique<Preferences>(DataPaths::UserDataDir());
+    if (store == nullptr) store = std::make_unique<Preferences>(DataPaths::UserDataDir());
     return *store;
 }
 

@@ -15,8 +15,7 @@ std::optional<DateTime>& Fixed() {
 }  // namespace
 
 DateTime UtcClock::Now() {
-    if (Fixed())
-        return *Fixed();
+    if (Fixed()) return *Fixed();
     using namespace std::chrono;
     const auto sinceEpoch = system_clock::now().time_since_epoch();
     const auto ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch);

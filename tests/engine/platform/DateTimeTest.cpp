@@ -179,8 +179,7 @@ TEST(DateTimeTest, ParsesTheStoredForms) {
 class TimeZoneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* tz = std::getenv("TZ"))
-            _saved = tz;
+        if (const char* tz = std::getenv("TZ")) _saved = tz;
         // Two hours east of UTC all year, no database needed.
         setenv("TZ", "XYZ-2", 1);
         tzset();

@@ -286,8 +286,7 @@ class DataPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"XDG_DATA_HOME", "HOME"})
-            if (const char* value = std::getenv(name))
-                _saved.emplace_back(name, value);
+            if (const char* value = std::getenv(name)) _saved.emplace_back(name, value);
         DataPaths::SetUserDataDir({});
     }
     void TearDown() override {

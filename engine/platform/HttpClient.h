@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/platform/HttpForm.h"
+
+namespace Engine {
+
+// A form POST. The body goes out with a Content-Length (never chunked) and without the
+// Expect: 100-continue handshake.
+struct HttpRequest {
+    HttpRequest(std::string url, HttpForm form, int timeoutSeconds = 0);
+
+    std::string url;  // http:// or https:// only
+    HttpForm form;
+    int timeoutSeconds;  // for the whole exchange; 0 waits as long as the connection lives
+};
+
+enum class HttpResult {
+    Success,          // a response with a status below 400 arrived
+    ConnectionError,  // no complete response: refused, time-out, TLS failure, bad URL
+    ProtocolError,    // a response with status 400 or above arrived
+};
+
+struct HttpResponse {
+    HttpResponse();
+
+    HttpResult result;
+    long statusCode;    // 0 when no response arrived
+    int transportCode;  // libcurl's result code; 0 when the exchange completed
+    std::string error;  // empty on success; the status line ("HTTP/1.1 500 Internal
+                        // Server Error") on a protocol error; libcurl's text otherwise
+    std::string body;
+
+    bool IsSuccess() const { return result == HttpResult::Success; }
+};
+
+// Sends requests without blocking and hands each response to its callback on the thread
+// that calls Poll(), once per frame. TLS peers are verified (certificate and host name)
+// against the system's trust store or the CA file set here.
+//
+// Callbacks may send further requests or destroy the client; destroying it cancels what is
+// in flight, and the callbacks of cancelled requests are never called.
+class HttpClient {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // A PEM bundle to trust instead of the system's; empty goes back to the system's.
+    // Applies to requests sent afterwards.
+    void SetCaFile(std::string path);
+
+    void Send(HttpRequest request, Callback onComplete);
+
+    // Advances every transfer and calls the callbacks of those that finished. Never waits.
+    void Poll();
+
+    // Requests sent whose callbacks have not been called yet.
+    int InFlight() const;
+
+    // The client the game uses; the frame loop polls it.
+    static HttpClient& Shared();
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+    std::shared_ptr<bool> _alive;
+};
+
+}  // namespace Engine

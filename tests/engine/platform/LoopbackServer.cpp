@@ -1,0 +1,188 @@
+#include "tests/engine/platform/LoopbackServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace PlatformTests {
+
+namespace fs = std::filesystem;
+
+LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()), _scheme("http") {}
+
+LoopbackServer::LoopbackServer(const fs::path& certificate, const fs::path& key)
+    : _server(std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str())),
+      _scheme("https") {}
+
+LoopbackServer::~LoopbackServer() {
+    Release();
+    _server->stop();
+    if (_thread.joinable()) _thread.join();
+}
+
+void LoopbackServer::Start() {
+    _server->set_keep_alive_timeout(1);
+    _port = _server->bind_to_any_port("127.0.0.1");
+    // The socket listens from here on; connections wait in its queue until served.
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+}
+
+std::string LoopbackServer::Url(const std::string& path) const {
+    return _scheme + "://127.0.0.1:" + std::to_string(_port) + path;
+}
+
+void LoopbackServer::Record(const httplib::Request& request) {
+    std::lock_guard lock(_mutex);
+    _seen.push_back({request.method, request.path, request.body, request.headers, request.params});
+}
+
+std::vector<SeenRequest> LoopbackServer::Seen() const {
+    std::lock_guard lock(_mutex);
+    return _seen;
+}
+
+bool LoopbackServer::WaitForRelease(std::chrono::milliseconds limit) {
+    std::unique_lock lock(_mutex);
+    return _released.wait_for(lock, limit, [this] { return _isReleased; });
+}
+
+void LoopbackServer::Release() {
+    {
+        std::lock_guard lock(_mutex);
+        _isReleased = true;
+    }
+    _released.notify_all();
+}
+
+RawHttpServer::RawHttpServer() {
+    _listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(_listener, 1) != 0 ||
+        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    _port = ntohs(address.sin_port);
+    _thread = std::thread([this] { Serve(); });
+}
+
+RawHttpServer::~RawHttpServer() {
+    Join();
+    if (_listener >= 0) close(_listener);
+}
+
+std::string RawHttpServer::Url() const {
+    return "http://127.0.0.1:" + std::to_string(_port) + "/raw";
+}
+
+std::string RawHttpServer::Headers() {
+    Join();
+    return _headers;
+}
+
+std::string RawHttpServer::Body() {
+    Join();
+    return _body;
+}
+
+void RawHttpServer::Join() {
+    if (_thread.joinable()) _thread.join();
+}
+
+void RawHttpServer::Serve() {
+    pollfd waiting{_listener, POLLIN, 0};
+    if (poll(&waiting, 1, 5000) != 1) return;
+    const int connection = accept(_listener, nullptr, nullptr);
+    if (connection < 0) return;
+    const timeval limit{5, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string received;
+    std::size_t headerEnd = std::string::npos;
+    std::size_t bodyLength = 0;
+    char buffer[65536];
+    for (;;) {
+        if (headerEnd != std::string::npos && received.size() >= headerEnd + bodyLength) break;
+        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+        if (headerEnd == std::string::npos &&
+            (headerEnd = received.find("\r\n\r\n")) != std::string::npos) {
+            headerEnd += 4;
+            for (std::size_t at = 0; at < headerEnd;) {
+                const std::size_t eol = received.find("\r\n", at);
+                constexpr std::string_view name = "content-length:";
+                if (strncasecmp(received.c_str() + at, name.data(), name.size()) == 0)
+                    bodyLength = std::stoul(received.substr(at + name.size(), eol - at));
+                at = eol + 2;
+            }
+        }
+    }
+    if (headerEnd != std::string::npos) {
+        _headers = received.substr(0, headerEnd);
+        _body = received.substr(headerEnd);
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(connection);
+}
+
+namespace {
+
+bool Run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+TestCertificates::TestCertificates() {
+    const fs::path d = dir.path();
+    caFile = d / "ca.pem";
+    serverCert = d / "server.pem";
+    serverKey = d / "server.key";
+    selfSignedCert = d / "self.pem";
+    selfSignedKey = d / "self.key";
+    otherHostCert = d / "other.pem";
+    otherHostKey = d / "other.key";
+    const std::string newKey =
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 ";
+    const auto signedByCa = [&](const fs::path& cert, const fs::path& key, const char* altName,
+                                const char* name) {
+        const fs::path csr = d / (std::string(name) + ".csr");
+        const fs::path ext = d / (std::string(name) + ".ext");
+        std::ofstream(ext) << "subjectAltName=" << altName << "\n";
+        return Run(newKey + "-keyout " + key.string() + " -out " + csr.string() +
+                   " -subj /CN=" + name) &&
+               Run("openssl x509 -req -days 2 -in " + csr.string() + " -CA " + caFile.string() +
+                   " -CAkey " + (d / "ca.key").string() + " -CAcreateserial -extfile " +
+                   ext.string() + " -out " + cert.string());
+    };
+    ok = Run(newKey + "-x509 -keyout " + (d / "ca.key").string() + " -out " + caFile.string() +
+             " -subj '/CN=Test CA' -addext basicConstraints=critical,CA:TRUE"
+             " -addext keyUsage=critical,keyCertSign,cRLSign") &&
+         signedByCa(serverCert, serverKey, "IP:127.0.0.1,DNS:localhost", "server") &&
+         signedByCa(otherHostCert, otherHostKey, "DNS:elsewhere.test", "other") &&
+         Run(newKey + "-x509 -keyout " + selfSignedKey.string() + " -out " +
+             selfSignedCert.string() +
+             " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1,DNS:localhost");
+}
+
+bool PollUntil(Engine::HttpClient& client, const std::function<bool()>& done,
+               std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        client.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace PlatformTests
