@@ -17,13 +17,11 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::SetEnabled(bool value) {
-    if (_enabled == value)
-        return;
+    if (_enabled == value) return;
     _enabled = value;
     Scene& scene = _gameObject->scene();
     if (value) {
-        if (_gameObject->activeInHierarchy())
-            scene.OnBecameActive(*this);
+        if (_gameObject->activeInHierarchy()) scene.OnBecameActive(*this);
     } else if (_onEnableCalled) {
         _onEnableCalled = false;
         scene.RemoveFromUpdates(*this);

@@ -37,9 +37,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The frame skips these for components that do not override them: the empty base
+    // version marks itself unused the first time it runs.
+    virtual void FixedUpdate() { _unusedCallbacks |= kFixedUpdate; }
+    virtual void Update() { _unusedCallbacks |= kUpdate; }
+    virtual void LateUpdate() { _unusedCallbacks |= kLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -60,6 +62,8 @@ private:
     bool _destroyed = false;
     int32_t _updateSlot = -1;  // index in the world's update list, -1 when not listed
     int32_t _routineCount = 0;
+    static constexpr uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
+    uint8_t _unusedCallbacks = 0;
 };
 
 }  // namespace Engine

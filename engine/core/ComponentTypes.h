@@ -91,8 +91,7 @@ template <class E>
 struct SettingReader<E, std::enable_if_t<std::is_enum_v<E>>> {
     static SettingError Read(const Value& v, const BuildContext& ctx, E& out) {
         int i = 0;
-        if (auto e = SettingReader<int>::Read(v, ctx, i))
-            return e;
+        if (auto e = SettingReader<int>::Read(v, ctx, i)) return e;
         out = static_cast<E>(i);
         return std::nullopt;
     }
@@ -111,11 +110,9 @@ template <class C>
 struct SettingReader<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static SettingError Read(const Value& v, const BuildContext& ctx, C*& out) {
         GameObject* o = nullptr;
-        if (auto e = SettingReader<GameObject*>::Read(v, ctx, o))
-            return e;
+        if (auto e = SettingReader<GameObject*>::Read(v, ctx, o)) return e;
         out = o ? o->GetComponent<C>() : nullptr;
-        if (o && !out)
-            return "object '" + v.AsString() + "' has no component of the needed type";
+        if (o && !out) return "object '" + v.AsString() + "' has no component of the needed type";
         return std::nullopt;
     }
 };
@@ -127,8 +124,7 @@ struct SettingReader<const Template*> {
 template <class T>
 struct SettingReader<std::vector<T>> {
     static SettingError Read(const Value& v, const BuildContext& ctx, std::vector<T>& out) {
-        if (!v.IsList())
-            return ExpectedKind("a list", v);
+        if (!v.IsList()) return ExpectedKind("a list", v);
         out.clear();
         for (size_t i = 0; i < v.AsList().size(); ++i) {
             T item{};

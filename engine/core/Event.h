@@ -51,8 +51,7 @@ public:
     }
 
     void Raise(Args... args) const {
-        if (!_listeners)
-            return;
+        if (!_listeners) return;
         // Holding a reference keeps this list alive and makes Add/Remove copy it.
         std::shared_ptr<const List> snapshot = _listeners;
         for (const auto& l : *snapshot)

@@ -14,14 +14,12 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = this;
     _components.push_back(std::move(component));
-    if (_activeInHierarchy && !_destroying)
-        _scene->OnBecameActive(c);
+    if (_activeInHierarchy && !_destroying) _scene->OnBecameActive(c);
     return c;
 }
 
 void GameObject::SetActive(bool active) {
-    if (_activeSelf == active)
-        return;
+    if (_activeSelf == active) return;
     _activeSelf = active;
     RefreshActive();
 }
@@ -29,21 +27,18 @@ void GameObject::SetActive(bool active) {
 void GameObject::RefreshActive() {
     Transform* parent = _transform.parent();
     bool now = _activeSelf && (!parent || parent->gameObject().activeInHierarchy());
-    if (now == _activeInHierarchy)
-        return;
+    if (now == _activeInHierarchy) return;
     _activeInHierarchy = now;
     // Indices, not iterators: callbacks may add components or children.
     for (size_t i = 0; i < _components.size(); ++i) {
         Component& c = *_components[i];
-        if (c._destroyed)
-            continue;
+        if (c._destroyed) continue;
         if (now) {
             _scene->OnBecameActive(c);
         } else {
             _scene->OnBecameInactive(c);
         }
-        if (_activeInHierarchy != now)
-            return;  // a callback toggled us again
+        if (_activeInHierarchy != now) return;  // a callback toggled us again
     }
     for (size_t i = 0; i < _transform._children.size(); ++i) {
         _transform._children[i]->gameObject().RefreshActive();

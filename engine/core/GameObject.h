@@ -48,8 +48,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed)
-                return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
         }
         return nullptr;
     }
@@ -57,21 +56,17 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed)
-                out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
         }
         return out;
     }
     // Searches this object first, then its descendants depth first in sibling order.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !_activeInHierarchy)
-            return nullptr;
-        if (T* t = GetComponent<T>())
-            return t;
+        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
         for (Transform* child : _transform.children()) {
-            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive))
-                return t;
+            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
         }
         return nullptr;
     }
@@ -84,8 +79,7 @@ public:
     template <class T>
     T* GetComponentInParent() const {
         for (const Transform* t = &_transform; t; t = t->parent()) {
-            if (T* c = t->gameObject().GetComponent<T>())
-                return c;
+            if (T* c = t->gameObject().GetComponent<T>()) return c;
         }
         return nullptr;
     }
@@ -99,8 +93,7 @@ private:
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !_activeInHierarchy)
-            return;
+        if (!includeInactive && !_activeInHierarchy) return;
         for (T* t : GetComponents<T>())
             out.push_back(t);
         for (Transform* child : _transform.children()) {

@@ -27,8 +27,7 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : _target(target) {
-        if (target)
-            _life = target->LifeToken();
+        if (target) _life = target->LifeToken();
     }
 
     T* get() const { return _target && !_life.expired() ? _target : nullptr; }

@@ -91,25 +91,20 @@ public:
         if (!v.IsMap())
             return Fail(error, path, "", std::string("expected an object, got ") + v.KindName());
         if (const Value* t = v.Find("template")) {
-            if (!t->IsString())
-                return Fail(error, path, "template", "expected a resource path");
+            if (!t->IsString()) return Fail(error, path, "template", "expected a resource path");
             std::string inner;
             const Template* base = Resources::TryLoad(t->AsString(), inner);
-            if (!base)
-                return Fail(error, path, "template", inner);
+            if (!base) return Fail(error, path, "template", inner);
             node = base->root();
         }
         std::string here = path;
         for (const auto& [key, value] : v.AsMap()) {
-            if (key == "template")
-                continue;
+            if (key == "template") continue;
             if (key == "name") {
-                if (!value.IsString())
-                    return Fail(error, path, key, "expected a string");
+                if (!value.IsString()) return Fail(error, path, key, "expected a string");
                 node.name = value.AsString();
             } else if (key == "tag") {
-                if (!value.IsString())
-                    return Fail(error, path, key, "expected a string");
+                if (!value.IsString()) return Fail(error, path, key, "expected a string");
                 node.tag = value.AsString();
             } else if (key == "layer") {
                 if (!value.IsInt() || value.AsInt() < 0 || value.AsInt() > 31) {
@@ -117,8 +112,7 @@ public:
                 }
                 node.layer = static_cast<int>(value.AsInt());
             } else if (key == "active") {
-                if (!value.IsBool())
-                    return Fail(error, path, key, "expected true or false");
+                if (!value.IsBool()) return Fail(error, path, key, "expected true or false");
                 node.active = value.AsBool();
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vector3 out;
@@ -128,8 +122,7 @@ public:
                  : key == "rotation" ? node.rotation
                                      : node.scale) = out;
             } else if (key == "components") {
-                if (!value.IsList())
-                    return Fail(error, path, key, "expected a list");
+                if (!value.IsList()) return Fail(error, path, key, "expected a list");
                 for (const auto& c : value.AsList()) {
                     const Value* type = c.Find("type");
                     if (!type || !type->IsString()) {
@@ -137,15 +130,13 @@ public:
                     }
                     ComponentSpec spec{type->AsString(), {}};
                     for (const auto& [sk, sv] : c.AsMap()) {
-                        if (sk != "type")
-                            spec.settings.emplace_back(sk, sv);
+                        if (sk != "type") spec.settings.emplace_back(sk, sv);
                     }
                     node.components.push_back(std::move(spec));
                 }
             } else if (key == "settings") {
                 // Overrides for the components of an instanced template: {"Type": {...}}.
-                if (!value.IsMap())
-                    return Fail(error, path, key, "expected an object");
+                if (!value.IsMap()) return Fail(error, path, key, "expected an object");
                 for (const auto& [type, overrides] : value.AsMap()) {
                     ComponentSpec* target = nullptr;
                     for (auto& c : node.components) {
@@ -164,14 +155,12 @@ public:
                     target->settings = merged.AsMap();
                 }
             } else if (key == "children") {
-                if (!value.IsList())
-                    return Fail(error, path, key, "expected a list");
+                if (!value.IsList()) return Fail(error, path, key, "expected a list");
                 for (const auto& c : value.AsList()) {
                     TemplateNode child;
                     const Value* n = c.Find("name");
                     std::string childPath = path + "/" + (n && n->IsString() ? n->AsString() : "?");
-                    if (!Read(c, childPath, child, error))
-                        return false;
+                    if (!Read(c, childPath, child, error)) return false;
                     node.children.push_back(std::move(child));
                 }
             } else {
@@ -183,12 +172,10 @@ public:
 
 private:
     static bool ReadVector(const Value& v, Vector3& out) {
-        if (!v.IsList() || v.AsList().size() != 3)
-            return false;
+        if (!v.IsList() || v.AsList().size() != 3) return false;
         float f[3];
         for (int i = 0; i < 3; ++i) {
-            if (!v.AsList()[i].IsNumber())
-                return false;
+            if (!v.AsList()[i].IsNumber()) return false;
             f[i] = static_cast<float>(v.AsList()[i].AsNumber());
         }
         out = {f[0], f[1], f[2]};
@@ -228,15 +215,13 @@ bool Resources::Parse(std::string_view text, const std::string& source, Template
 const Template* Resources::Load(std::string_view path) {
     std::string error;
     const Template* t = TryLoad(path, error);
-    if (!t)
-        Log::Error(error);
+    if (!t) Log::Error(error);
     return t;
 }
 
 const Template* Resources::TryLoad(std::string_view path, std::string& error) {
     Registry& r = Reg();
-    if (auto it = r.loaded.find(path); it != r.loaded.end())
-        return it->second.get();
+    if (auto it = r.loaded.find(path); it != r.loaded.end()) return it->second.get();
     if (r.loading.count(path)) {
         error = "Resource '" + std::string(path) + "' contains itself";
         return nullptr;
@@ -259,18 +244,15 @@ const Template* Resources::TryLoad(std::string_view path, std::string& error) {
             ok = Parse(text.str(), file.string(), *t, error);
         }
     }
-    if (ok)
-        ok = Scene::Check(*t, error);
+    if (ok) ok = Scene::Check(*t, error);
     r.loading.erase(r.loading.find(path));
-    if (!ok)
-        return nullptr;
+    if (!ok) return nullptr;
     return r.loaded.emplace(std::string(path), std::move(t)).first->second.get();
 }
 
 bool Resources::Exists(std::string_view path) {
     Registry& r = Reg();
-    if (r.loaded.count(path) || r.code.count(path))
-        return true;
+    if (r.loaded.count(path) || r.code.count(path)) return true;
     std::error_code ec;
     return std::filesystem::is_regular_file(FileFor(path), ec);
 }
@@ -281,8 +263,7 @@ void Resources::Register(std::string path, Template t) {
 
 void Resources::Register(std::string path, std::function<Template()> make) {
     Registry& r = Reg();
-    if (auto it = r.loaded.find(path); it != r.loaded.end())
-        r.loaded.erase(it);
+    if (auto it = r.loaded.find(path); it != r.loaded.end()) r.loaded.erase(it);
     r.code[std::move(path)] = std::move(make);
 }
 
@@ -292,14 +273,12 @@ void Resources::SetContentDir(std::filesystem::path dir) {
 }
 
 std::filesystem::path Resources::ContentDir() {
-    if (!Reg().contentDir.empty())
-        return Reg().contentDir;
+    if (!Reg().contentDir.empty()) return Reg().contentDir;
     auto exe = ExecutableDir();
     for (auto candidate : {exe / "content", exe.parent_path() / "content",
                            exe.parent_path() / "share" / "ricochet" / "content"}) {
         std::error_code ec;
-        if (std::filesystem::is_directory(candidate, ec))
-            return candidate;
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
     }
     return exe / "content";
 }

@@ -32,43 +32,36 @@ void Scene::Wake(Component& c) {
 }
 
 void Scene::OnBecameActive(Component& c) {
-    if (c._destroyed)
-        return;
+    if (c._destroyed) return;
     if (!c._awoken) {
         Wake(c);
-        if (c._destroyed || !c._gameObject->activeInHierarchy())
-            return;
+        if (c._destroyed || !c._gameObject->activeInHierarchy()) return;
     }
-    if (!c._enabled || c._onEnableCalled)
-        return;
+    if (!c._enabled || c._onEnableCalled) return;
     c._onEnableCalled = true;
     c._updateSlot = static_cast<int32_t>(_updates.size());
     _updates.push_back(&c);
-    if (!c._started)
-        _starts.emplace_back(&c);
+    if (!c._started) _starts.emplace_back(&c);
     c.OnEnable();
 }
 
 void Scene::OnBecameInactive(Component& c) {
     _world.routines().StopAllOwnedBy(&c);
-    if (!c._onEnableCalled)
-        return;
+    if (!c._onEnableCalled) return;
     c._onEnableCalled = false;
     RemoveFromUpdates(c);
     c.OnDisable();
 }
 
 void Scene::RemoveFromUpdates(Component& c) {
-    if (c._updateSlot < 0)
-        return;
+    if (c._updateSlot < 0) return;
     _updates[c._updateSlot] = nullptr;
     c._updateSlot = -1;
     _updatesHaveHoles = true;
 }
 
 void Scene::CompactUpdates() {
-    if (!_updatesHaveHoles)
-        return;
+    if (!_updatesHaveHoles) return;
     std::erase(_updates, nullptr);
     for (size_t i = 0; i < _updates.size(); ++i)
         _updates[i]->_updateSlot = static_cast<int32_t>(i);
@@ -76,8 +69,7 @@ void Scene::CompactUpdates() {
 }
 
 void Scene::Destroy(GameObject& object, float delay) {
-    if (object._destroying)
-        return;
+    if (object._destroying) return;
     if (delay > 0) {
         _delayed.push_back({&object, _world.time().time + delay});
         return;
@@ -87,8 +79,7 @@ void Scene::Destroy(GameObject& object, float delay) {
 }
 
 void Scene::Destroy(Component& component) {
-    if (!component._destroyed)
-        _pendingComponentDestroy.emplace_back(&component);
+    if (!component._destroyed) _pendingComponentDestroy.emplace_back(&component);
 }
 
 void Scene::DestroyImmediate(GameObject& object) {
@@ -103,8 +94,7 @@ void Scene::DontDestroyOnLoad(GameObject& object) {
 
 void Scene::LoadEmptyScene() {
     for (GameObject* root : RootObjects()) {
-        if (!root->_keepOnLoad)
-            Destroy(*root);
+        if (!root->_keepOnLoad) Destroy(*root);
     }
     RunDestructions();
 }
@@ -112,15 +102,12 @@ void Scene::LoadEmptyScene() {
 GameObject* Scene::Find(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     for (const auto& o : _objects) {
-        if (o->_destroying || !o->activeInHierarchy())
-            continue;
+        if (o->_destroying || !o->activeInHierarchy()) continue;
         if (slash == std::string_view::npos) {
-            if (o->_name == nameOrPath)
-                return o.get();
+            if (o->_name == nameOrPath) return o.get();
         } else if (!o->_transform.parent() && o->_name == nameOrPath.substr(0, slash)) {
             Transform* t = o->_transform.Find(nameOrPath.substr(slash + 1));
-            if (t && t->gameObject().activeInHierarchy())
-                return &t->gameObject();
+            if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
         }
     }
     return nullptr;
@@ -129,8 +116,7 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
     for (const auto& o : _objects) {
-        if (!o->_transform.parent() && !o->_destroying)
-            roots.push_back(o.get());
+        if (!o->_transform.parent() && !o->_destroying) roots.push_back(o.get());
     }
     return roots;
 }
@@ -138,16 +124,13 @@ std::vector<GameObject*> Scene::RootObjects() const {
 void Scene::ForEachActiveComponent(const std::function<void(Component&)>& f) const {
     std::vector<Ref<Component>> targets;
     for (const auto& o : _objects) {
-        if (o->_destroying || !o->activeInHierarchy())
-            continue;
+        if (o->_destroying || !o->activeInHierarchy()) continue;
         for (const auto& c : o->_components) {
-            if (c->_enabled && !c->_destroyed)
-                targets.emplace_back(c.get());
+            if (c->_enabled && !c->_destroyed) targets.emplace_back(c.get());
         }
     }
     for (auto& t : targets) {
-        if (Component* c = t.get(); c && c->isActiveAndEnabled())
-            f(*c);
+        if (Component* c = t.get(); c && c->isActiveAndEnabled()) f(*c);
     }
 }
 
@@ -155,8 +138,7 @@ void Scene::RunFixedUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _updates[i];
-        if (c && c->_started)
-            c->FixedUpdate();
+        if (c && c->_started && !(c->_unusedCallbacks & Component::kFixedUpdate)) c->FixedUpdate();
     }
 }
 
@@ -166,8 +148,7 @@ void Scene::RunStartsAndUpdates() {
         starts.swap(_starts);
         for (auto& ref : starts) {
             Component* c = ref.get();
-            if (!c || c->_started || c->_destroyed)
-                continue;
+            if (!c || c->_started || c->_destroyed) continue;
             if (!c->_onEnableCalled) {
                 _starts.push_back(ref);  // disabled before starting: starts when enabled
                 continue;
@@ -179,8 +160,7 @@ void Scene::RunStartsAndUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _updates[i];
-        if (c && c->_started)
-            c->Update();
+        if (c && c->_started && !(c->_unusedCallbacks & Component::kUpdate)) c->Update();
     }
 }
 
@@ -188,14 +168,12 @@ void Scene::RunLateUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _updates[i];
-        if (c && c->_started)
-            c->LateUpdate();
+        if (c && c->_started && !(c->_unusedCallbacks & Component::kLateUpdate)) c->LateUpdate();
     }
 }
 
 void Scene::DestroyNow(GameObject& object) {
-    if (object._dead)
-        return;
+    if (object._dead) return;
     // Children first; the hierarchy is read by index because callbacks may change it.
     object._destroying = true;
     while (!object._transform._children.empty()) {
@@ -203,8 +181,7 @@ void Scene::DestroyNow(GameObject& object) {
     }
     for (size_t i = 0; i < object._components.size(); ++i) {
         Component& c = *object._components[i];
-        if (c._destroyed)
-            continue;
+        if (c._destroyed) continue;
         _world.routines().StopAllOwnedBy(&c);
         if (c._onEnableCalled) {
             c._onEnableCalled = false;
@@ -212,8 +189,7 @@ void Scene::DestroyNow(GameObject& object) {
             c.OnDisable();
         }
         c._destroyed = true;
-        if (c._awoken)
-            c.OnDestroy();
+        if (c._awoken) c.OnDestroy();
     }
     object._transform.Detach();
     object._activeInHierarchy = false;
@@ -224,8 +200,7 @@ void Scene::RunDestructions() {
     double now = _world.time().time;
     for (size_t i = 0; i < _delayed.size();) {
         if (now >= _delayed[i].at) {
-            if (GameObject* o = _delayed[i].object.get())
-                Destroy(*o);
+            if (GameObject* o = _delayed[i].object.get()) Destroy(*o);
             _delayed.erase(_delayed.begin() + static_cast<long>(i));
         } else {
             ++i;
@@ -236,8 +211,7 @@ void Scene::RunDestructions() {
         batch.swap(_pendingComponentDestroy);
         for (auto& ref : batch) {
             Component* c = ref.get();
-            if (!c || c->_destroyed)
-                continue;
+            if (!c || c->_destroyed) continue;
             _world.routines().StopAllOwnedBy(c);
             if (c->_onEnableCalled) {
                 c->_onEnableCalled = false;
@@ -245,8 +219,7 @@ void Scene::RunDestructions() {
                 c->OnDisable();
             }
             c->_destroyed = true;
-            if (c->_awoken)
-                c->OnDestroy();
+            if (c->_awoken) c->OnDestroy();
             auto& list = c->_gameObject->_components;
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });
         }
@@ -255,8 +228,7 @@ void Scene::RunDestructions() {
         std::vector<Ref<GameObject>> batch;
         batch.swap(_pendingDestroy);
         for (auto& ref : batch) {
-            if (GameObject* o = ref.get(); o && !o->_dead)
-                DestroyNow(*o);
+            if (GameObject* o = ref.get(); o && !o->_dead) DestroyNow(*o);
         }
     }
     std::erase_if(_objects, [](const auto& o) { return o->_dead; });

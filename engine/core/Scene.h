@@ -51,10 +51,8 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& o : _objects) {
-            if (o->_destroying || (!includeInactive && !o->activeInHierarchy()))
-                continue;
-            if (T* t = o->GetComponent<T>())
-                return t;
+            if (o->_destroying || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
         }
         return nullptr;
     }
@@ -62,8 +60,7 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (const auto& o : _objects) {
-            if (o->_destroying || (!includeInactive && !o->activeInHierarchy()))
-                continue;
+            if (o->_destroying || (!includeInactive && !o->activeInHierarchy())) continue;
             for (T* t : o->GetComponents<T>())
                 out.push_back(t);
         }

@@ -15,8 +15,7 @@ struct Scene::Staged : BuildContext {
     std::map<std::string, GameObject*, std::less<>> byPath;
 
     GameObject* FindObject(std::string_view path) const override {
-        if (path == "." || path.empty())
-            return objects.empty() ? nullptr : objects.front().get();
+        if (path == "." || path.empty()) return objects.empty() ? nullptr : objects.front().get();
         auto it = byPath.find(path);
         return it == byPath.end() ? nullptr : it->second;
     }
@@ -62,8 +61,7 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
             }
             for (const auto& spec : node.components) {
                 const ComponentType* type = ComponentTypes::Find(spec.type);
-                if (!type)
-                    return fail(fullPath, "unknown component type '" + spec.type + "'");
+                if (!type) return fail(fullPath, "unknown component type '" + spec.type + "'");
                 auto c = type->create();
                 c->_gameObject = &o;
                 pending.push_back({c.get(), type, &spec, fullPath});
@@ -71,19 +69,16 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
             }
             for (const auto& child : node.children) {
                 std::string rel = relPath.empty() ? child.name : relPath + "/" + child.name;
-                if (!create(child, &o, rel, fullPath + "/" + child.name))
-                    return false;
+                if (!create(child, &o, rel, fullPath + "/" + child.name)) return false;
             }
             return true;
         };
-    if (!create(source.root(), nullptr, "", source.root().name))
-        return false;
+    if (!create(source.root(), nullptr, "", source.root().name)) return false;
     for (const auto& p : pending) {
         for (const auto& [setting, value] : p.spec->settings) {
             const ComponentType::Apply* apply = p.type->FindSetting(setting);
             std::string where = "component '" + p.type->name + "': setting '" + setting + "': ";
-            if (!apply)
-                return fail(p.objectPath, where + "unknown setting");
+            if (!apply) return fail(p.objectPath, where + "unknown setting");
             if (auto e = (*apply)(*p.component, value, staged))
                 return fail(p.objectPath, where + *e);
         }
@@ -119,8 +114,7 @@ GameObject* Scene::Commit(Staged& staged, Transform* parent) {
     // Wake in hierarchy order; a callback may deactivate or destroy what follows.
     for (auto& ref : order) {
         GameObject* o = ref.get();
-        if (!o || o->_dead || !o->_activeInHierarchy)
-            continue;
+        if (!o || o->_dead || !o->_activeInHierarchy) continue;
         for (size_t i = 0; i < o->_components.size() && o->_activeInHierarchy; ++i) {
             OnBecameActive(*o->_components[i]);
         }

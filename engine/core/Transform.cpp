@@ -44,8 +44,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
     Vector3 dir = worldPoint - position();
-    if (dir.sqrMagnitude() < 1e-12f)
-        return;
+    if (dir.sqrMagnitude() < 1e-12f) return;
     SetRotation(Quaternion::LookRotation(dir, worldUp));
 }
 
@@ -54,25 +53,21 @@ void Transform::Rotate(Vector3 eulerDegrees) {
 }
 
 void Transform::Detach() {
-    if (!_parent)
-        return;
+    if (!_parent) return;
     auto& siblings = _parent->_children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     _parent = nullptr;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == _parent)
-        return;
-    if (parent && (parent == this || parent->IsChildOf(*this)))
-        return;  // would make a cycle
+    if (parent == _parent) return;
+    if (parent && (parent == this || parent->IsChildOf(*this))) return;  // would make a cycle
     Vector3 p = position();
     Quaternion r = rotation();
     Vector3 s = lossyScale();
     Detach();
     _parent = parent;
-    if (parent)
-        parent->_children.push_back(this);
+    if (parent) parent->_children.push_back(this);
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(r);
@@ -92,22 +87,19 @@ Transform* Transform::root() {
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->_parent) {
-        if (t == &ancestor)
-            return true;
+        if (t == &ancestor) return true;
     }
     return false;
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!_parent)
-        return 0;
+    if (!_parent) return 0;
     const auto& s = _parent->_children;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!_parent)
-        return;
+    if (!_parent) return;
     auto& s = _parent->_children;
     s.erase(std::find(s.begin(), s.end(), this));
     index = Mathf::Clamp(index, 0, static_cast<int>(s.size()));
@@ -115,8 +107,7 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (_parent)
-        SetSiblingIndex(static_cast<int>(_parent->_children.size()));
+    if (_parent) SetSiblingIndex(static_cast<int>(_parent->_children.size()));
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -131,8 +122,7 @@ Transform* Transform::Find(std::string_view path) const {
                 break;
             }
         }
-        if (!next)
-            return nullptr;
+        if (!next) return nullptr;
         t = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }

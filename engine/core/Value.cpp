@@ -3,18 +3,15 @@
 namespace Engine {
 
 const Value* Value::Find(std::string_view key) const {
-    if (!IsMap())
-        return nullptr;
+    if (!IsMap()) return nullptr;
     for (const auto& [k, v] : AsMap()) {
-        if (k == key)
-            return &v;
+        if (k == key) return &v;
     }
     return nullptr;
 }
 
 void Value::Set(std::string_view key, Value value) {
-    if (!IsMap())
-        _v = Map{};
+    if (!IsMap()) _v = Map{};
     for (auto& [k, v] : AsMap()) {
         if (k == key) {
             v = std::move(value);

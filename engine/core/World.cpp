@@ -21,13 +21,11 @@ World::~World() {
     _scene.reset();
     _systems.clear();
     _routines.reset();
-    if (g_current == this)
-        g_current = _previous;
+    if (g_current == this) g_current = _previous;
 }
 
 World& World::Current() {
-    if (!g_current)
-        throw std::logic_error("no engine world is running");
+    if (!g_current) throw std::logic_error("no engine world is running");
     return *g_current;
 }
 

@@ -55,8 +55,7 @@ public:
     // The world's instance of a system, created on first use.
     template <class S>
     S& GetSystem() {
-        if (S* s = FindSystem<S>())
-            return *s;
+        if (S* s = FindSystem<S>()) return *s;
         auto owned = std::make_unique<S>(*this);
         S& ref = *owned;
         _systems.push_back({std::type_index(typeid(S)), std::move(owned)});
@@ -65,8 +64,7 @@ public:
     template <class S>
     S* FindSystem() const {
         for (const auto& [type, system] : _systems) {
-            if (type == std::type_index(typeid(S)))
-                return static_cast<S*>(system.get());
+            if (type == std::type_index(typeid(S))) return static_cast<S*>(system.get());
         }
         return nullptr;
     }

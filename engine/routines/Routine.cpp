@@ -19,8 +19,7 @@ Wait& Wait::operator=(Wait&&) noexcept = default;
 Wait::~Wait() = default;
 
 Routine Wait::TakeNested() {
-    if (!_nested)
-        return Routine();
+    if (!_nested) return Routine();
     Routine r = std::move(*_nested);
     _nested.reset();
     return r;
@@ -28,21 +27,18 @@ Routine Wait::TakeNested() {
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
-        if (_handle)
-            _handle.destroy();
+        if (_handle) _handle.destroy();
         _handle = std::exchange(other._handle, {});
     }
     return *this;
 }
 
 Routine::~Routine() {
-    if (_handle)
-        _handle.destroy();
+    if (_handle) _handle.destroy();
 }
 
 bool Routine::MoveNext() {
-    if (Done())
-        return false;
+    if (Done()) return false;
     _handle.resume();
     return !_handle.done();
 }
@@ -62,8 +58,7 @@ const RoutineKind& Routine::Kind() const {
 }
 
 Routine& Routine::SetKind(RoutineKind kind) {
-    if (_handle)
-        _handle.promise().kind = std::move(kind);
+    if (_handle) _handle.promise().kind = std::move(kind);
     return *this;
 }
 

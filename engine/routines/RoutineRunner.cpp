@@ -19,7 +19,8 @@ struct RoutineRunner::Entry {
     // Innermost nested routine last.
     std::vector<Routine> stack;
     Wait::Kind wait = Wait::Kind::NextFrame;
-    std::function<bool()> condition;
+    // The instruction being waited for; it lives in the routine until its next step.
+    const Wait* waiting = nullptr;
     double resumeAt = 0;
     int64_t yieldFrame = 0;
     bool dead = false;
@@ -35,8 +36,7 @@ RoutineHandle RoutineRunner::Start(Component* owner, Routine routine) {
     entry->stack.push_back(std::move(routine));
     Entry& e = *entry;
     _entries.push_back(std::move(entry));
-    if (owner)
-        ++owner->_routineCount;
+    if (owner) ++owner->_routineCount;
     RoutineHandle handle(e.id);
     StepEntry(e);
     return handle;
@@ -52,18 +52,15 @@ void RoutineRunner::Stop(RoutineHandle handle) {
 }
 
 void RoutineRunner::StopAllOwnedBy(const Component* owner) {
-    if (!owner || owner->_routineCount == 0)
-        return;
+    if (!owner || owner->_routineCount == 0) return;
     for (auto& e : _entries) {
-        if (e->owner == owner && !e->dead)
-            Finish(*e);
+        if (e->owner == owner && !e->dead) Finish(*e);
     }
 }
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const {
     for (const auto& e : _entries) {
-        if (e->id == handle.id)
-            return !e->dead;
+        if (e->id == handle.id) return !e->dead;
     }
     return false;
 }
@@ -91,15 +88,14 @@ bool RoutineRunner::IsDue(const Entry& e, Phase phase) const {
         default:
             break;
     }
-    if (phase != Phase::Update || e.yieldFrame >= _time.frameCount)
-        return false;
+    if (phase != Phase::Update || e.yieldFrame >= _time.frameCount) return false;
     switch (e.wait) {
         case Wait::Kind::Seconds:
             return _time.time + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::RealSeconds:
             return _time.realtimeSinceStartup + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::Until:
-            return !e.condition || e.condition();
+            return !e.waiting->condition() || e.waiting->condition()();
         default:
             return true;
     }
@@ -110,8 +106,7 @@ void RoutineRunner::Resume(Phase phase) {
     size_t count = _entries.size();
     for (size_t i = 0; i < count; ++i) {
         Entry& e = *_entries[i];
-        if (!e.dead && IsDue(e, phase))
-            StepEntry(e);
+        if (!e.dead && IsDue(e, phase)) StepEntry(e);
     }
     Compact();
 }
@@ -122,8 +117,7 @@ void RoutineRunner::StepEntry(Entry& e) {
         // Copy out the routine pointer: the body may start routines and grow the stack.
         Routine* current = &e.stack.back();
         bool yielded = current->MoveNext();
-        if (e.dead)
-            break;
+        if (e.dead) break;
         current = &e.stack.back();
         if (!yielded) {
             e.stack.pop_back();
@@ -140,10 +134,9 @@ void RoutineRunner::StepEntry(Entry& e) {
             continue;  // a nested routine's first step runs now
         }
         e.wait = w.kind();
-        e.condition = w.kind() == Wait::Kind::Until ? w.condition() : nullptr;
+        e.waiting = &w;
         e.yieldFrame = _time.frameCount;
-        if (w.kind() == Wait::Kind::Seconds)
-            e.resumeAt = _time.time + w.seconds();
+        if (w.kind() == Wait::Kind::Seconds) e.resumeAt = _time.time + w.seconds();
         if (w.kind() == Wait::Kind::RealSeconds) {
             e.resumeAt = _time.realtimeSinceStartup + w.seconds();
         }
@@ -154,19 +147,18 @@ void RoutineRunner::StepEntry(Entry& e) {
 
 void RoutineRunner::Finish(Entry& e) {
     e.dead = true;
-    e.condition = nullptr;
-    if (e.owner)
-        --e.owner->_routineCount;
+    e.waiting = nullptr;
+    _anyDead = true;
+    if (e.owner) --e.owner->_routineCount;
     e.owner = nullptr;
 }
 
 void RoutineRunner::Compact() {
-    if (_stepping > 0)
-        return;
+    if (_stepping > 0 || !_anyDead) return;
+    _anyDead = false;
     auto firstDead = std::stable_partition(_entries.begin(), _entries.end(),
                                            [](const auto& e) { return !e->dead; });
-    if (firstDead == _entries.end())
-        return;
+    if (firstDead == _entries.end()) return;
     // Frames are freed after the list is consistent again: their locals' destructors may
     // call back into the runner.
     std::vector<std::unique_ptr<Entry>> dead(std::make_move_iterator(firstDead),

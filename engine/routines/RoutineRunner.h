@@ -48,6 +48,7 @@ private:
     std::vector<std::unique_ptr<Entry>> _entries;
     uint64_t _nextId = 0;
     int _stepping = 0;
+    bool _anyDead = false;
 };
 
 }  // namespace Engine
