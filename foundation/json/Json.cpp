@@ -1,0 +1,332 @@
+#include "foundation/json/Json.h"
+
+#include <string>
+
+#include "foundation/json/JsonNumber.h"
+#include "foundation/json/MapBuilder.h"
+#include "foundation/json/Utf8.h"
+
+namespace KorvexUtils {
+
+namespace {
+
+using Engine::Value;
+
+// NULL is a macro, hence NULL_.
+enum class TOKEN {
+    NONE = 0,
+    CURLY_OPEN = 1,
+    CURLY_CLOSE = 2,
+    SQUARED_OPEN = 3,
+    SQUARED_CLOSE = 4,
+    COLON = 5,
+    COMMA = 6,
+    STRING = 7,
+    NUMBER = 8,
+    TRUE = 9,
+    FALSE = 10,
+    NULL_ = 11,
+};
+
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A recursive-descent reader over the text. A failure is sticky: once the text has ended
+// where a character was needed (or an escape or the depth was wrong), every further token is
+// NONE, so the recursion unwinds and the whole parse reports the failure.
+class Parser {
+public:
+    explicit Parser(std::string_view json) : _json(json) {}
+
+    std::optional<Value> Run() {
+        Value value = ParseValue();
+        if (_failed) return std::nullopt;
+        return value;
+    }
+
+private:
+    bool AtEnd() const { return _pos >= _json.size(); }
+    char Peek() const { return _json[_pos]; }
+
+    bool IsWordBreak() const {
+        switch (Peek()) {
+            case '{':
+            case '}':
+            case '[':
+            case ']':
+            case ',':
+            case ':':
+            case '"':
+                return true;
+            default:
+                return Utf8::WhiteSpaceLength(_json, _pos) > 0;
+        }
+    }
+
+    // Looking at the next character fails when the text has already ended.
+    void EatWhitespace() {
+        if (AtEnd()) {
+            _failed = true;
+            return;
+        }
+        while (std::size_t length = Utf8::WhiteSpaceLength(_json, _pos))
+            _pos += length;
+    }
+
+    // Only called on a character that is not a word break, so the word is never empty.
+    std::string_view NextWord() {
+        const std::size_t start = _pos;
+        while (!AtEnd() && !IsWordBreak())
+            ++_pos;
+        return _json.substr(start, _pos - start);
+    }
+
+    TOKEN NextToken() {
+        if (_failed) return TOKEN::NONE;
+        EatWhitespace();
+        if (_failed || AtEnd()) return TOKEN::NONE;
+        switch (Peek()) {
+            case '{':
+                return TOKEN::CURLY_OPEN;
+            case '}':
+                ++_pos;
+                return TOKEN::CURLY_CLOSE;
+            case '[':
+                return TOKEN::SQUARED_OPEN;
+            case ']':
+                ++_pos;
+                return TOKEN::SQUARED_CLOSE;
+            case ',':
+                ++_pos;
+                return TOKEN::COMMA;
+            case '"':
+                return TOKEN::STRING;
+            case ':':
+                return TOKEN::COLON;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                return TOKEN::NUMBER;
+            default:
+                break;
+        }
+        const std::string_view word = NextWord();
+        if (word == "false") return TOKEN::FALSE;
+        if (word == "true") return TOKEN::TRUE;
+        if (word == "null") return TOKEN::NULL_;
+        return TOKEN::NONE;
+    }
+
+    Value ParseValue() { return ParseByToken(NextToken()); }
+
+    Value ParseByToken(TOKEN token) {
+        switch (token) {
+            case TOKEN::STRING:
+                return Value(ParseString());
+            case TOKEN::NUMBER:
+                return ParseNumber();
+            case TOKEN::CURLY_OPEN:
+                return ParseObject();
+            case TOKEN::SQUARED_OPEN:
+                return ParseArray();
+            case TOKEN::TRUE:
+                return Value(true);
+            case TOKEN::FALSE:
+                return Value(false);
+            default:
+                return Value();
+        }
+    }
+
+    // Counts the nesting of objects and arrays; going past the limit fails the parse.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : _parser(parser) {
+            if (++_parser._depth > Json::MaxDepth) _parser._failed = true;
+        }
+        ~Nesting() { --_parser._depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& _parser;
+    };
+
+    Value ParseObject() {
+        Nesting nesting(*this);
+        ++_pos;
+        MapBuilder map;
+        while (true) {
+            const TOKEN token = NextToken();
+            if (token == TOKEN::COMMA) continue;
+            if (token == TOKEN::NONE) return Value();
+            if (token == TOKEN::CURLY_CLOSE) return Value(map.Take());
+            // The member name is read as a string whatever the token was.
+            std::string name = ParseString();
+            if (NextToken() != TOKEN::COLON) return Value();
+            ++_pos;
+            map.Put(std::move(name), ParseValue());
+        }
+    }
+
+    Value ParseArray() {
+        Nesting nesting(*this);
+        ++_pos;
+        Value::List list;
+        while (true) {
+            const TOKEN token = NextToken();
+            if (token == TOKEN::COMMA) continue;
+            if (token == TOKEN::NONE) return Value();
+            if (token == TOKEN::SQUARED_CLOSE) return Value(std::move(list));
+            // A stray colon is consumed like a stray closing brace, and likewise reads as the
+            // absent value; left in place it would be read again forever.
+            if (token == TOKEN::COLON) ++_pos;
+            list.push_back(ParseByToken(token));
+        }
+    }
+
+    std::string ParseString() {
+        // The opening quote (or whatever character stands in its place).
+        if (!AtEnd()) ++_pos;
+        std::string text;
+        while (!AtEnd()) {
+            const std::size_t start = _pos;
+            while (!AtEnd() && Peek() != '"' && Peek() != '\\' &&
+                   static_cast<unsigned char>(Peek()) < 0x80)
+                ++_pos;
+            text.append(_json, start, _pos - start);
+            if (AtEnd()) break;
+            const char c = Peek();
+            if (c == '"') {
+                ++_pos;
+                break;
+            }
+            if (c == '\\') {
+                ++_pos;
+                if (AtEnd()) break;
+                if (!ParseEscape(text)) return text;
+                continue;
+            }
+            // Text that is not well-formed UTF-8 is kept as U+FFFD, one for each bad byte.
+            const std::size_t length = Utf8::SequenceLength(_json, _pos);
+            if (length == 0) {
+                Utf8::AppendCodePoint(text, Utf8::ReplacementCharacter);
+                ++_pos;
+            } else {
+                text.append(_json, _pos, length);
+                _pos += length;
+            }
+        }
+        return text;
+    }
+
+    // The character after a backslash; false when the parse failed.
+    bool ParseEscape(std::string& text) {
+        const char c = _json[_pos++];
+        switch (c) {
+            case '"':
+            case '\\':
+            case '/':
+                text += c;
+                return true;
+            case 'b':
+                text += '\b';
+                return true;
+            case 'f':
+                text += '\f';
+                return true;
+            case 'n':
+                text += '\n';
+                return true;
+            case 'r':
+                text += '\r';
+                return true;
+            case 't':
+                text += '\t';
+                return true;
+            case 'u':
+                return ParseUnicodeEscape(text);
+            default:
+                return true;
+        }
+    }
+
+    // The four hexadecimal digits at `at`, or -1 when the text ends or a digit is not one.
+    long HexUnitAt(std::size_t at) const {
+        if (at > _json.size() || _json.size() - at < 4) return -1;
+        long unit = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int digit = HexDigit(_json[at + i]);
+            if (digit < 0) return -1;
+            unit = unit * 16 + digit;
+        }
+        return unit;
+    }
+
+    // A \u escape is one UTF-16 code unit: a high surrogate joins a directly following \u low
+    // surrogate into one code point; a surrogate without its partner becomes U+FFFD.
+    bool ParseUnicodeEscape(std::string& text) {
+        const long unit = HexUnitAt(_pos);
+        if (unit < 0) {
+            _failed = true;
+            return false;
+        }
+        _pos += 4;
+        char32_t codePoint = static_cast<char32_t>(unit);
+        if (IsHighSurrogate(codePoint)) {
+            const bool escapeFollows =
+                _json.size() - _pos >= 2 && _json[_pos] == '\\' && _json[_pos + 1] == 'u';
+            const long low = escapeFollows ? HexUnitAt(_pos + 2) : -1;
+            if (low >= 0 && IsLowSurrogate(static_cast<char32_t>(low))) {
+                codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+                _pos += 6;
+            } else {
+                codePoint = Utf8::ReplacementCharacter;
+            }
+        } else if (IsLowSurrogate(codePoint)) {
+            codePoint = Utf8::ReplacementCharacter;
+        }
+        Utf8::AppendCodePoint(text, codePoint);
+        return true;
+    }
+
+    Value ParseNumber() {
+        const std::string_view word = NextWord();
+        if (word.find('.') == std::string_view::npos) return Value(JsonNumber::ParseInteger(word));
+        return Value(JsonNumber::ParseDouble(word));
+    }
+
+    std::string_view _json;
+    std::size_t _pos = 0;
+    int _depth = 0;
+    bool _failed = false;
+};
+
+}  // namespace
+
+std::optional<Engine::Value> Json::Deserialize(std::optional<std::string_view> json) {
+    if (!json) return Value();
+    return Parser(*json).Run();
+}
+
+}  // namespace KorvexUtils
