@@ -128,17 +128,17 @@ public:
                     if (!type || !type->IsString()) {
                         return Fail(error, path, key, "each component needs a \"type\" string");
                     }
-                    ComponentSpec spec{type->AsString(), {}};
+                    ComponentBlueprint blueprint{type->AsString(), {}};
                     for (const auto& [sk, sv] : c.AsMap()) {
-                        if (sk != "type") spec.settings.emplace_back(sk, sv);
+                        if (sk != "type") blueprint.settings.emplace_back(sk, sv);
                     }
-                    node.components.push_back(std::move(spec));
+                    node.components.push_back(std::move(blueprint));
                 }
             } else if (key == "settings") {
                 // Overrides for the components of an instanced template: {"Type": {...}}.
                 if (!value.IsMap()) return Fail(error, path, key, "expected an object");
                 for (const auto& [type, overrides] : value.AsMap()) {
-                    ComponentSpec* target = nullptr;
+                    ComponentBlueprint* target = nullptr;
                     for (auto& c : node.components) {
                         if (c.type == type) {
                             target = &c;

@@ -10,7 +10,7 @@ namespace Engine {
 
 // One component of a template object: its registered type name and its settings, named
 // by the component's fields ("_health": 3).
-struct ComponentSpec {
+struct ComponentBlueprint {
     std::string type;
     Value::Map settings;
 };
@@ -24,7 +24,7 @@ struct TemplateNode {
     Vector3 position;
     Vector3 rotation;  // Euler angles in degrees
     Vector3 scale = Vector3::one();
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentBlueprint> components;
     std::vector<TemplateNode> children;
 };
 

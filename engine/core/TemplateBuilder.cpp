@@ -29,7 +29,7 @@ namespace {
 struct PendingSettings {
     Component* component;
     const ComponentType* type;
-    const ComponentSpec* spec;
+    const ComponentBlueprint* blueprint;
     std::string objectPath;
 };
 
@@ -59,12 +59,12 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
                 parent->_transform._children.push_back(&o._transform);
                 staged.byPath.emplace(relPath, &o);
             }
-            for (const auto& spec : node.components) {
-                const ComponentType* type = ComponentTypes::Find(spec.type);
-                if (!type) return fail(fullPath, "unknown component type '" + spec.type + "'");
+            for (const auto& blueprint : node.components) {
+                const ComponentType* type = ComponentTypes::Find(blueprint.type);
+                if (!type) return fail(fullPath, "unknown component type '" + blueprint.type + "'");
                 auto c = type->create();
                 c->_gameObject = &o;
-                pending.push_back({c.get(), type, &spec, fullPath});
+                pending.push_back({c.get(), type, &blueprint, fullPath});
                 o._components.push_back(std::move(c));
             }
             for (const auto& child : node.children) {
@@ -75,7 +75,7 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
         };
     if (!create(source.root(), nullptr, "", source.root().name)) return false;
     for (const auto& p : pending) {
-        for (const auto& [setting, value] : p.spec->settings) {
+        for (const auto& [setting, value] : p.blueprint->settings) {
             const ComponentType::Apply* apply = p.type->FindSetting(setting);
             std::string where = "component '" + p.type->name + "': setting '" + setting + "': ";
             if (!apply) return fail(p.objectPath, where + "unknown setting");

@@ -26,8 +26,7 @@ public:
 class Spawner : public Component {
 public:
     void Update() override {
-        if (spawned)
-            return;
+        if (spawned) return;
         spawned = true;
         gameObject().scene().CreateGameObject("child").AddComponent<Recorder>();
     }

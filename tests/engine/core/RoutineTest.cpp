@@ -70,8 +70,7 @@ TEST_F(Routines, EachWaitResumesWhenItIsSatisfied) {
         int64_t resumed = -1;
         h.StartCoroutine(WaitThenMark(c.wait(), resumed));
         for (int frame = 1; frame <= 8 && resumed < 0; ++frame) {
-            if (frame == 4)
-                flag = true;
+            if (frame == 4) flag = true;
             w.Step(0.02f);
         }
         EXPECT_EQ(c.expectedFrame, resumed) << c.name;
