@@ -1,5 +1,6 @@
 #include "foundation/json/Json.h"
 
+#include <iterator>
 #include <string>
 
 #include "foundation/json/JsonNumber.h"
@@ -60,6 +61,15 @@ private:
     bool AtEnd() const { return _pos >= _json.size(); }
     char Peek() const { return _json[_pos]; }
 
+    // The length of the white-space character at the position, 0 for none; ASCII is decided
+    // here, the rest of Unicode only for bytes outside it.
+    std::size_t WhiteSpaceLength() const {
+        if (AtEnd()) return 0;
+        const auto c = static_cast<unsigned char>(Peek());
+        if (c < 0x80) return (c == ' ' || (c >= '\t' && c <= '\r')) ? 1 : 0;
+        return Utf8::WhiteSpaceLength(_json, _pos);
+    }
+
     bool IsWordBreak() const {
         switch (Peek()) {
             case '{':
@@ -71,7 +81,7 @@ private:
             case '"':
                 return true;
             default:
-                return Utf8::WhiteSpaceLength(_json, _pos) > 0;
+                return WhiteSpaceLength() > 0;
         }
     }
 
@@ -81,7 +91,7 @@ private:
             _failed = true;
             return;
         }
-        while (std::size_t length = Utf8::WhiteSpaceLength(_json, _pos))
+        while (std::size_t length = WhiteSpaceLength())
             _pos += length;
     }
 
@@ -175,7 +185,7 @@ private:
     Value ParseObject() {
         Nesting nesting(*this);
         ++_pos;
-        MapBuilder map;
+        MapBuilder map(_pendingMembers);
         while (true) {
             const TOKEN token = NextToken();
             if (token == TOKEN::COMMA) continue;
@@ -192,16 +202,26 @@ private:
     Value ParseArray() {
         Nesting nesting(*this);
         ++_pos;
-        Value::List list;
+        // Items wait on a stack shared by the arrays being read, as members do in MapBuilder,
+        // so a finished list is allocated once, at its size.
+        const std::size_t start = _pendingItems.size();
+        const auto finish = [&](bool complete) {
+            const auto first = _pendingItems.begin() + static_cast<std::ptrdiff_t>(start);
+            Value list = complete ? Value(Value::List(std::make_move_iterator(first),
+                                                      std::make_move_iterator(_pendingItems.end())))
+                                  : Value();
+            _pendingItems.erase(first, _pendingItems.end());
+            return list;
+        };
         while (true) {
             const TOKEN token = NextToken();
             if (token == TOKEN::COMMA) continue;
-            if (token == TOKEN::NONE) return Value();
-            if (token == TOKEN::SQUARED_CLOSE) return Value(std::move(list));
+            if (token == TOKEN::NONE) return finish(false);
+            if (token == TOKEN::SQUARED_CLOSE) return finish(true);
             // A stray colon is consumed like a stray closing brace, and likewise reads as the
             // absent value; left in place it would be read again forever.
             if (token == TOKEN::COLON) ++_pos;
-            list.push_back(ParseByToken(token));
+            _pendingItems.push_back(ParseByToken(token));
         }
     }
 
@@ -318,6 +338,8 @@ private:
 
     std::string_view _json;
     std::size_t _pos = 0;
+    Value::Map _pendingMembers;
+    Value::List _pendingItems;
     int _depth = 0;
     bool _failed = false;
 };

@@ -56,6 +56,7 @@ public:
 
 private:
     struct Container {
+        explicit Container(Value::Map& pendingMembers) : map(pendingMembers) {}
         bool isMap = false;
         MapBuilder map;
         Value::List list;
@@ -68,7 +69,7 @@ private:
                      " levels deep";
             return false;
         }
-        _open.emplace_back();
+        _open.emplace_back(_pendingMembers);
         _open.back().isMap = isMap;
         return true;
     }
@@ -90,6 +91,7 @@ private:
         return true;
     }
 
+    Value::Map _pendingMembers;
     std::vector<Container> _open;
     Value _result;
     std::string _error;

@@ -1,7 +1,9 @@
 #include "foundation/json/MapBuilder.h"
 
 #include <functional>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace KorvexUtils {
 
@@ -14,33 +16,44 @@ std::size_t HashOf(const std::string& name) {
 }  // namespace
 
 Engine::Value* MapBuilder::Find(const std::string& name, std::size_t hash) {
+    Engine::Value::Map& pending = *_pending;
     if (_index.empty()) {
-        for (auto& [key, value] : _map) {
-            if (key == name) return &value;
+        for (std::size_t i = _start; i < pending.size(); ++i) {
+            if (pending[i].first == name) return &pending[i].second;
         }
         return nullptr;
     }
     const auto [first, last] = _index.equal_range(hash);
     for (auto it = first; it != last; ++it) {
-        auto& member = _map[it->second];
+        auto& member = pending[it->second];
         if (member.first == name) return &member.second;
     }
     return nullptr;
 }
 
 void MapBuilder::Put(std::string name, Engine::Value value) {
-    const bool indexed = !_index.empty();
-    const std::size_t hash = indexed || _map.size() >= LinearLimit ? HashOf(name) : 0;
-    if (!indexed && _map.size() >= LinearLimit) {
-        for (std::size_t i = 0; i < _map.size(); ++i)
-            _index.emplace(HashOf(_map[i].first), i);
+    Engine::Value::Map& pending = *_pending;
+    const std::size_t count = pending.size() - _start;
+    const bool indexed = count >= LinearLimit;
+    const std::size_t hash = indexed ? HashOf(name) : 0;
+    if (indexed && _index.empty()) {
+        for (std::size_t i = _start; i < pending.size(); ++i)
+            _index.emplace(HashOf(pending[i].first), i);
     }
     if (Engine::Value* existing = Find(name, hash)) {
         *existing = std::move(value);
         return;
     }
-    if (!_index.empty()) _index.emplace(hash, _map.size());
-    _map.emplace_back(std::move(name), std::move(value));
+    if (indexed) _index.emplace(hash, pending.size());
+    pending.emplace_back(std::move(name), std::move(value));
+}
+
+Engine::Value::Map MapBuilder::Take() {
+    Engine::Value::Map& pending = *_pending;
+    const auto start = pending.begin() + static_cast<std::ptrdiff_t>(_start);
+    Engine::Value::Map map(std::make_move_iterator(start), std::make_move_iterator(pending.end()));
+    pending.erase(start, pending.end());
+    return map;
 }
 
 }  // namespace KorvexUtils

@@ -1,29 +1,35 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
 #include "engine/core/Value.h"
 
 namespace KorvexUtils {
 
-// Builds the map of a JSON object member by member: a repeated name replaces the earlier value
-// in its place. Small objects are searched linearly; large ones get a hash index so that a
-// reply with thousands of members still reads in linear time.
+// Builds the map of one JSON object member by member: a repeated name replaces the earlier
+// value in its place. The members wait on a stack shared by the objects being read (inner
+// objects finish before outer ones go on), so a finished map is allocated once, at its size.
+// Small objects are searched linearly; large ones get a hash index so that an object with
+// thousands of members still reads in linear time.
 class MapBuilder {
 public:
+    explicit MapBuilder(Engine::Value::Map& pending) : _pending(&pending), _start(pending.size()) {}
+
     void Put(std::string name, Engine::Value value);
-    Engine::Value::Map Take() { return std::move(_map); }
+    // The finished map; its members leave the shared stack.
+    Engine::Value::Map Take();
 
 private:
     static constexpr std::size_t LinearLimit = 16;
 
     Engine::Value* Find(const std::string& name, std::size_t hash);
 
-    Engine::Value::Map _map;
-    // Hash of a name to the positions of the members with that hash; built past LinearLimit.
+    Engine::Value::Map* _pending;
+    std::size_t _start;
+    // Hash of a name to the stack positions of the members with that hash; built past
+    // LinearLimit members.
     std::unordered_multimap<std::size_t, std::size_t> _index;
 };
 
