@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "engine/platform/DataPaths.h"
@@ -20,6 +20,20 @@ namespace fs = std::filesystem;
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A random UUID: 8-4-4-4-12 lower-case hex digits, version 4, variant 10xx.
+bool IsRandomUuid(const std::string& id) {
+    if (id.size() != 36 || id[14] != '4' || std::string("89ab").find(id[19]) == std::string::npos)
+        return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (id[i] == '-') ||
+            (!dash && !std::isxdigit(static_cast<unsigned char>(id[i]))) ||
+            std::isupper(static_cast<unsigned char>(id[i])))
+            return false;
+    }
+    return true;
 }
 
 TEST(DeviceTest, ModelIsTheProductNameUnlessThereIsNone) {
@@ -64,9 +78,7 @@ protected:
 
 TEST_F(DeviceIdTest, IsMadeOnceAndKeptInTheDataFolder) {
     const std::string first = IdIn(a.path());
-    EXPECT_TRUE(std::regex_match(
-        first, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << first;
+    EXPECT_TRUE(IsRandomUuid(first)) << first;
     EXPECT_EQ(Device::UniqueId(), first);
     EXPECT_EQ(ReadText(a.path() / Device::IdFileName), first + "\n");
 
@@ -84,7 +96,7 @@ TEST_F(DeviceIdTest, UsesAStoredIdAndReplacesAMalformedOne) {
 
     std::ofstream(b.path() / Device::IdFileName) << "not an id";
     const std::string fresh = IdIn(b.path());
-    EXPECT_EQ(fresh.size(), 36u);
+    EXPECT_TRUE(IsRandomUuid(fresh)) << fresh;
     EXPECT_EQ(ReadText(b.path() / Device::IdFileName), fresh + "\n");
     EXPECT_TRUE(log.Contains(LogChannel::Warning, (b.path() / Device::IdFileName).string()));
 }
@@ -93,7 +105,7 @@ TEST_F(DeviceIdTest, StaysTheSameWhenItCannotBeStored) {
     const fs::path blocker = a.path() / "file";
     std::ofstream(blocker) << "x";
     const std::string id = IdIn(blocker / "data");
-    EXPECT_EQ(id.size(), 36u);
+    EXPECT_TRUE(IsRandomUuid(id)) << id;
     EXPECT_TRUE(log.Contains(LogChannel::Warning, (blocker / "data").string()));
     EXPECT_EQ(Device::UniqueId(), id);
     EXPECT_EQ(ReadText(blocker), "x");
