@@ -347,7 +347,7 @@ private:
 }  // namespace
 
 std::optional<Engine::Value> Json::Deserialize(std::optional<std::string_view> json) {
-    if (!json) return Value();
+    if (!json) return std::optional<Value>(std::in_place);
     return Parser(*json).Run();
 }
 
