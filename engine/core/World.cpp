@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/platform/HttpClient.h"
+
 namespace Engine {
 
 namespace {
@@ -41,6 +43,7 @@ void World::Step(float unscaledDelta) {
     _time.unscaledTime += _time.unscaledDeltaTime;
     _time.time += _time.deltaTime;
     ++_time.frameCount;
+    HttpClient::PollShared();
     for (auto& [type, s] : _systems)
         s->FrameStart();
 

@@ -44,9 +44,9 @@ public:
     RoutineRunner& routines() { return *_routines; }
 
     // Runs one frame of `unscaledDelta` seconds of real time:
-    // 1 time; 2 fixed steps (FixedUpdate, physics, trigger callbacks, fixed-update
-    // routines); 3 input; 4 Start then Update; 5 routines; 6 tweens; 7 LateUpdate;
-    // 8 render; 9 end-of-frame routines; 10 pending destructions.
+    // 1 time and web responses; 2 fixed steps (FixedUpdate, physics, trigger callbacks,
+    // fixed-update routines); 3 input; 4 Start then Update; 5 routines; 6 tweens; 7 LateUpdate; 8
+    // render; 9 end-of-frame routines; 10 pending destructions.
     void Step(float unscaledDelta);
     // Runs frames of 1/fps seconds until `seconds` of real time have passed.
     void RunFor(float seconds, float fps = 60);

@@ -182,9 +182,18 @@ int HttpClient::InFlight() const {
     return static_cast<int>(_state->active.size() + _state->failed.size() + _state->delivering);
 }
 
+namespace {
+HttpClient* g_shared = nullptr;
+}  // namespace
+
 HttpClient& HttpClient::Shared() {
     static HttpClient client;
+    g_shared = &client;
     return client;
+}
+
+void HttpClient::PollShared() {
+    if (g_shared) g_shared->Poll();
 }
 
 }  // namespace Engine

@@ -66,6 +66,8 @@ public:
 
     // The client the game uses; the frame loop polls it.
     static HttpClient& Shared();
+    // Polls the shared client if anything has used it yet.
+    static void PollShared();
 
 private:
     struct State;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/platform/HttpClient.h"
 #include "tests/engine/platform/LoopbackServer.h"
 
@@ -294,6 +295,23 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsWithoutCallbacks) {
     ASSERT_TRUE(PollUntil(*client, [&] { return server.Seen().size() == 2; }));
     client.reset();
     EXPECT_EQ(calls, 0);
+}
+TEST_F(HttpClientTest, TheWorldsFramesDeliverTheSharedClientsReplies) {
+    server.Http().Post("/ping", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("pong", "text/plain");
+    });
+    server.Start();
+    Engine::World world;
+    std::optional<HttpResponse> response;
+    HttpClient::Shared().Send(HttpRequest(server.Url("/ping"), HttpForm(), 5),
+                              [&](const HttpResponse& r) { response = r; });
+    int frame = 0;
+    for (; frame < 500 && !response; ++frame) {
+        world.Step(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(response.has_value()) << frame;
+    EXPECT_EQ(response->body, "pong");
 }
 
 }  // namespace
