@@ -25,17 +25,14 @@ int64_t Mathf::RoundToInt64(double v) {
 
 float Mathf::DeltaAngle(float current, float target) {
     float d = std::fmod(target - current, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    if (d < -180.0f)
-        d += 360.0f;
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
     return d;
 }
 
 float Vector3::Angle(Vector3 from, Vector3 to) {
     float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-    if (denom < 1e-15f)
-        return 0;
+    if (denom < 1e-15f) return 0;
     float c = std::clamp(Dot(from, to) / denom, -1.0f, 1.0f);
     return std::acos(c) * Mathf::Rad2Deg;
 }

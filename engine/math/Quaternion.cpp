@@ -11,10 +11,8 @@ namespace {
 
 float Wrap360(float degrees) {
     float d = std::fmod(degrees, 360.0f);
-    if (d < 0)
-        d += 360.0f;
-    if (d >= 360.0f)
-        d -= 360.0f;
+    if (d < 0) d += 360.0f;
+    if (d >= 360.0f) d -= 360.0f;
     return d;
 }
 
@@ -34,8 +32,7 @@ Quaternion Quaternion::Euler(float pitchX, float yawY, float rollZ) {
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.normalized();
-    if (f.sqrMagnitude() == 0)
-        return identity();
+    if (f.sqrMagnitude() == 0) return identity();
     Vector3 r = Vector3::Cross(up, f).normalized();
     if (r.sqrMagnitude() == 0) {
         // Forward is parallel to up: pick any right that is perpendicular.
@@ -67,8 +64,7 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 
 Quaternion Quaternion::normalized() const {
     float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < 1e-12f)
-        return identity();
+    if (m < 1e-12f) return identity();
     return {x / m, y / m, z / m, w / m};
 }
 

@@ -5,6 +5,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Random.h"
 
 using namespace Engine;
 
@@ -86,4 +87,23 @@ TEST(Mathf, RoundsHalvesToEven) {
     for (auto [v, expected] : cases)
         EXPECT_EQ(expected, Mathf::RoundToInt(v)) << v;
     EXPECT_EQ(2, Mathf::RoundToInt64(2.5));
+}
+
+TEST(Random, SeededSequencesRepeatAndRangesHold) {
+    Random::InitState(42);
+    int first[5];
+    for (int& v : first)
+        v = Random::Range(100, 200);
+    Random::InitState(42);
+    bool sawLow = false;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(first[i], Random::Range(100, 200));
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::Range(0, 3);
+        ASSERT_TRUE(v >= 0 && v < 3) << "the upper bound is excluded";
+        sawLow |= v == 0;
+        ASSERT_LE(Random::insideUnitSphere().sqrMagnitude(), 1.0f);
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(7, Random::Range(7, 7));
 }
