@@ -61,13 +61,12 @@ private:
     bool AtEnd() const { return _pos >= _json.size(); }
     char Peek() const { return _json[_pos]; }
 
-    // The length of the white-space character at the position, 0 for none; ASCII is decided
-    // here, the rest of Unicode only for bytes outside it.
+    // The length of the white-space character at the position, 0 for none.
     std::size_t WhiteSpaceLength() const {
         if (AtEnd()) return 0;
         const auto c = static_cast<unsigned char>(Peek());
         if (c < 0x80) return (c == ' ' || (c >= '\t' && c <= '\r')) ? 1 : 0;
-        return Utf8::WhiteSpaceLength(_json, _pos);
+        return Utf8::NonAsciiSpaceLength(_json, _pos);
     }
 
     bool IsWordBreak() const {

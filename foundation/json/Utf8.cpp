@@ -8,12 +8,10 @@ bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// Decodes the well-formed sequence of the given length at text[at].
+// Decodes the sequence of two to four bytes at text[at], whose bytes are known to fit.
 char32_t Decode(std::string_view text, std::size_t at, std::size_t length) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     switch (length) {
-        case 1:
-            return byte(0);
         case 2:
             return (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
         case 3:
@@ -75,10 +73,7 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-std::size_t WhiteSpaceLength(std::string_view text, std::size_t at) {
-    if (at >= text.size()) return 0;
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x80) return (c == ' ' || (c >= '\t' && c <= '\r')) ? 1 : 0;
+std::size_t NonAsciiSpaceLength(std::string_view text, std::size_t at) {
     const std::size_t length = SequenceLength(text, at);
     return length > 1 && IsUnicodeSpace(Decode(text, at, length)) ? length : 0;
 }

@@ -16,8 +16,8 @@ void AppendCodePoint(std::string& out, char32_t codePoint);
 // there do not form one (stray continuation bytes, overlong forms, surrogates, cut-off ends).
 std::size_t SequenceLength(std::string_view text, std::size_t at);
 
-// The length of the white-space character at text[at] (ASCII white space and the Unicode
-// space and separator characters), or 0 when there is none.
-std::size_t WhiteSpaceLength(std::string_view text, std::size_t at);
+// The length of the white-space character beyond ASCII (U+0085, the Unicode space and
+// separator characters) that starts at text[at], or 0 when there is none.
+std::size_t NonAsciiSpaceLength(std::string_view text, std::size_t at);
 
 }  // namespace KorvexUtils::Utf8
