@@ -32,18 +32,24 @@ std::string MakeReply(std::size_t targetBytes) {
     return text;
 }
 
+// Counts the bytes read and shows the text's size next to the timings.
+void Report(benchmark::State& state, std::size_t textBytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * textBytes));
+    state.counters["text_bytes"] = static_cast<double>(textBytes);
+}
+
 void BM_JsonDeserialize(benchmark::State& state) {
     const std::string text = MakeReply(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(KorvexUtils::Json::Deserialize(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    Report(state, text.size());
 }
 
 void BM_NlohmannParse(benchmark::State& state) {
     const std::string text = MakeReply(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(nlohmann::json::parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    Report(state, text.size());
 }
 
 // nlohmann's variant that keeps member order, as Deserialize does.
@@ -51,14 +57,14 @@ void BM_NlohmannOrderedParse(benchmark::State& state) {
     const std::string text = MakeReply(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    Report(state, text.size());
 }
 
 void BM_JsonTextParse(benchmark::State& state) {
     const std::string text = MakeReply(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(KorvexUtils::JsonText::Parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    Report(state, text.size());
 }
 
 void BM_JsonTextWrite(benchmark::State& state) {

@@ -11,9 +11,9 @@
 namespace KorvexUtils::JsonText {
 
 // Compact JSON: no white space, map members in their order. Integers are written in decimal,
-// doubles in their shortest form that reads back exactly, always with a "." or an exponent so
-// that they read back as doubles ("3.0", "1.0e+20"); a non-finite double is written as null.
-// Strings are written as UTF-8 with the characters that must be escaped escaped; bytes that
+// doubles in their shortest form that reads back exactly, always with a "." so that the lenient
+// reader reads them back as doubles too ("3.0", "1.0e+20"); a non-finite double is written as
+// null. Strings are UTF-8, with quotes, backslashes and control characters escaped; bytes that
 // are not well-formed UTF-8 are written as U+FFFD.
 std::string Write(const Engine::Value& value);
 
