@@ -44,8 +44,9 @@ void World::Step(float unscaledDelta) {
     _time.time += _time.deltaTime;
     ++_time.frameCount;
     HttpClient::PollShared();
-    for (auto& [type, s] : _systems)
-        s->FrameStart();
+    // By index: a system may create another one (GetSystem) while the frame runs.
+    for (size_t i = 0; i < _systems.size(); ++i)
+        _systems[i].second->FrameStart();
 
     // A small tolerance keeps float deltas such as 0.02 from losing a step to rounding.
     _fixedAccumulator += _time.deltaTime;

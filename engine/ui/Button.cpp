@@ -1,0 +1,28 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+
+void Button::SetInteractable(bool value) {
+    _interactable = value;
+    if (!value) _pressed = false;
+}
+
+void Button::Awake() {
+    if (!_targetGraphic) _targetGraphic = gameObject().GetComponent<Graphic>();
+}
+
+void Button::OnPointerDown(PointerEventData&) {
+    _pressed = _interactable;
+}
+
+void Button::OnPointerUp(PointerEventData&) {
+    _pressed = false;
+}
+
+void Button::OnPointerClick(PointerEventData&) {
+    if (_interactable && isActiveAndEnabled()) onClick.Raise();
+}
+
+}  // namespace Engine

@@ -1,0 +1,53 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+Canvas* Canvas::Enclosing(const Transform& t) {
+    for (const Transform* p = &t; p; p = p->parent()) {
+        for (Canvas* c : p->gameObject().GetComponents<Canvas>()) {
+            if (c->enabled()) return c;
+        }
+    }
+    return nullptr;
+}
+
+bool Canvas::isRootCanvas() const {
+    const Transform* parent = transform().parent();
+    return !parent || !Enclosing(*parent);
+}
+
+void Canvas::FitToScreen(const ScreenInfo& screen) {
+    if (!isRootCanvas()) return;
+    RectTransform& rt = RectTransform::Of(gameObject());
+    Vector2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    // Each change re-lays the hierarchy out, so only what differs is set.
+    if (rt.anchorMin() != Vector2::zero()) rt.SetAnchorMin(Vector2::zero());
+    if (rt.anchorMax() != Vector2::zero()) rt.SetAnchorMax(Vector2::zero());
+    if (rt.pivot() != Vector2(0.5f, 0.5f)) rt.SetPivot({0.5f, 0.5f});
+    if (rt.sizeDelta() != size) rt.SetSizeDelta(size);
+    Transform& t = transform();
+    t.SetPosition({size.x * 0.5f, size.y * 0.5f, 0});
+    t.SetRotation(Quaternion::identity());
+    t.SetLocalScale(Vector3::one());
+}
+
+void Canvas::Awake() {
+    RectTransform::Of(gameObject());
+}
+
+void Canvas::OnEnable() {
+    EventSystem& events = EventSystem::Of(gameObject().scene().world());
+    events.AddCanvas(*this);
+    FitToScreen(events.screen());
+}
+
+void Canvas::OnDisable() {
+    EventSystem::Of(gameObject().scene().world()).RemoveCanvas(*this);
+}
+
+}  // namespace Engine

@@ -1,0 +1,104 @@
+#include "engine/ui/PointerInputModule.h"
+
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/ExecuteEvents.h"
+
+namespace Engine {
+
+using namespace ExecuteEvents;
+
+void PointerInputModule::Queue(PointerAction action, Vector2 position, int pointerId) {
+    _queue.push_back({action, position, pointerId});
+}
+
+const PointerEventData* PointerInputModule::Pressed(int pointerId) const {
+    auto it = _pointers.find(pointerId);
+    return it != _pointers.end() && it->second.pressed ? &it->second.data : nullptr;
+}
+
+void PointerInputModule::Process() {
+    std::vector<Queued> queue;
+    queue.swap(_queue);
+    for (const Queued& q : queue) {
+        Pointer& p = _pointers[q.pointerId];
+        p.data.pointerId = q.pointerId;
+        switch (q.action) {
+            case PointerAction::Down:
+                if (p.pressed) Release(p, p.data.position);  // a lost release
+                Press(p, q.position);
+                break;
+            case PointerAction::Move:
+                Move(p, q.position);
+                break;
+            case PointerAction::Up:
+                Release(p, q.position);
+                break;
+        }
+    }
+}
+
+void PointerInputModule::MoveTo(Pointer& p, Vector2 position) {
+    p.data.delta = position - p.data.position;
+    p.data.position = position;
+    p.data.pointerCurrentRaycast = _events.RaycastTopmost(position);
+}
+
+void PointerInputModule::Press(Pointer& p, Vector2 position) {
+    PointerEventData& d = p.data;
+    int id = d.pointerId;
+    d = PointerEventData();
+    d.pointerId = id;
+    d.position = d.pressPosition = position;
+    d.eligibleForClick = true;
+    GameObject* hit = _events.RaycastTopmost(position);
+    d.pointerCurrentRaycast = hit;
+    d.rawPointerPress = hit;
+    d.pointerClick = GetEventHandler<IPointerClickHandler>(hit);
+    d.pointerDrag = GetEventHandler<IDragHandler>(hit);
+    p.pressed = true;
+    GameObject* press = ExecuteHierarchy(hit, &IPointerDownHandler::OnPointerDown, d);
+    d.pointerPress = press ? press : d.pointerClick.get();
+}
+
+void PointerInputModule::Move(Pointer& p, Vector2 position) {
+    MoveTo(p, position);
+    PointerEventData& d = p.data;
+    if (!p.pressed || d.delta == Vector2::zero()) return;
+    GameObject* drag = d.pointerDrag.get();
+    if (!drag) return;
+    if (!d.dragging) {
+        float threshold = static_cast<float>(_events.pixelDragThreshold());
+        if ((d.position - d.pressPosition).sqrMagnitude() < threshold * threshold) return;
+        Execute(drag, &IBeginDragHandler::OnBeginDrag, d);
+        d.dragging = true;
+    }
+    if (d.pointerPress && d.pointerPress.get() != drag) {
+        // Another object takes the drag: the press ends here and cannot click.
+        Execute(d.pointerPress.get(), &IPointerUpHandler::OnPointerUp, d);
+        d.eligibleForClick = false;
+        d.pointerPress = nullptr;
+    }
+    Execute(d.pointerDrag.get(), &IDragHandler::OnDrag, d);
+}
+
+void PointerInputModule::Release(Pointer& p, Vector2 position) {
+    MoveTo(p, position);
+    if (!p.pressed) return;
+    PointerEventData& d = p.data;
+    p.pressed = false;
+    Execute(d.pointerPress.get(), &IPointerUpHandler::OnPointerUp, d);
+    GameObject* clickHere = GetEventHandler<IPointerClickHandler>(d.pointerCurrentRaycast.get());
+    if (d.eligibleForClick && clickHere && d.pointerClick.get() == clickHere) {
+        Execute(clickHere, &IPointerClickHandler::OnPointerClick, d);
+    }
+    if (d.dragging) Execute(d.pointerDrag.get(), &IEndDragHandler::OnEndDrag, d);
+    d.eligibleForClick = false;
+    d.dragging = false;
+    d.pointerPress = nullptr;
+    d.pointerClick = nullptr;
+    d.pointerDrag = nullptr;
+    d.rawPointerPress = nullptr;
+}
+
+}  // namespace Engine
