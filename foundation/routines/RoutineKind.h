@@ -28,8 +28,9 @@ namespace KorvexCoroutine {
 // function whose parameters are taken by value, so that everything the routine reads lives in
 // its own frame.
 template <class Body, class... Args>
-requires std::is_convertible_v<Body, Engine::Routine (*)(Args...)> Engine::Routine WithKind(
-    Engine::RoutineKind kind, Body body, Args... args) {
+Engine::Routine WithKind(Engine::RoutineKind kind, Body body, Args... args) {
+    static_assert(std::is_convertible_v<Body, Engine::Routine (*)(Args...)>,
+                  "a routine body is captureless and takes its parameters by value");
     Engine::Routine routine = body(std::move(args)...);
     routine.SetKind(std::move(kind));
     return routine;
