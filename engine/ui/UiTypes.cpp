@@ -2,29 +2,18 @@
 
 #include <array>
 #include <string_view>
-#include <type_traits>
 
 #include "engine/core/ComponentTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SetterSetting.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
 
 namespace {
-
-// A setting written through the component's setter.
-template <class T, class Arg>
-auto Through(void (T::*setter)(Arg)) {
-    return [setter](T& c, const Value& v, const BuildContext& ctx) -> SettingError {
-        std::decay_t<Arg> value{};
-        if (auto e = SettingReader<std::decay_t<Arg>>::Read(v, ctx, value)) return e;
-        (c.*setter)(std::move(value));
-        return std::nullopt;
-    };
-}
 
 SettingError SetEnabled(Component& c, const Value& v, const BuildContext& ctx) {
     bool enabled = true;
@@ -52,8 +41,8 @@ SettingError SetAlignment(Text& text, const Value& v, const BuildContext&) {
 
 template <class G>
 void RegisterGraphic(ComponentTypeBuilder<G> builder) {
-    builder.Custom("color", Through(&Graphic::SetColor))
-        .Custom("raycastTarget", Through(&Graphic::SetRaycastTarget))
+    builder.Custom("color", SetterSetting(&Graphic::SetColor))
+        .Custom("raycastTarget", SetterSetting(&Graphic::SetRaycastTarget))
         .Custom("enabled", SetEnabled);
 }
 
@@ -61,24 +50,24 @@ void RegisterGraphic(ComponentTypeBuilder<G> builder) {
 
 void RegisterUiTypes() {
     ComponentTypes::Register<RectTransform>("RectTransform")
-        .Custom("anchorMin", Through(&RectTransform::SetAnchorMin))
-        .Custom("anchorMax", Through(&RectTransform::SetAnchorMax))
-        .Custom("pivot", Through(&RectTransform::SetPivot))
-        .Custom("sizeDelta", Through(&RectTransform::SetSizeDelta))
-        .Custom("anchoredPosition", Through(&RectTransform::SetAnchoredPosition));
+        .Custom("anchorMin", SetterSetting(&RectTransform::SetAnchorMin))
+        .Custom("anchorMax", SetterSetting(&RectTransform::SetAnchorMax))
+        .Custom("pivot", SetterSetting(&RectTransform::SetPivot))
+        .Custom("sizeDelta", SetterSetting(&RectTransform::SetSizeDelta))
+        .Custom("anchoredPosition", SetterSetting(&RectTransform::SetAnchoredPosition));
     ComponentTypes::Register<Canvas>("Canvas")
-        .Custom("sortingOrder", Through(&Canvas::SetSortingOrder))
-        .Custom("overrideSorting", Through(&Canvas::SetOverrideSorting));
+        .Custom("sortingOrder", SetterSetting(&Canvas::SetSortingOrder))
+        .Custom("overrideSorting", SetterSetting(&Canvas::SetOverrideSorting));
     RegisterGraphic(ComponentTypes::Register<Image>("Image"));
     auto text = ComponentTypes::Register<Text>("Text");
     RegisterGraphic(text);
-    text.Custom("text", Through(&Text::SetText))
-        .Custom("fontSize", Through(&Text::SetFontSize))
+    text.Custom("text", SetterSetting(&Text::SetText))
+        .Custom("fontSize", SetterSetting(&Text::SetFontSize))
         .Custom("alignment", SetAlignment)
-        .Custom("supportRichText", Through(&Text::SetSupportRichText));
+        .Custom("supportRichText", SetterSetting(&Text::SetSupportRichText));
     ComponentTypes::Register<Button>("Button")
-        .Custom("interactable", Through(&Button::SetInteractable))
-        .Custom("targetGraphic", Through(&Button::SetTargetGraphic));
+        .Custom("interactable", SetterSetting(&Button::SetInteractable))
+        .Custom("targetGraphic", SetterSetting(&Button::SetTargetGraphic));
 }
 
 }  // namespace Engine
