@@ -10,10 +10,10 @@
 namespace Engine {
 
 // Plays clips on its object: the default clip from its first frame (and again whenever it
-// is enabled), another when its trigger is set,
-// and after a clip that does not loop, its next clip. Playback advances on game time
-// times the speed, once per frame after the routines; events due in a frame go to the
-// object's AnimationEventReceiver components in time order.
+// is enabled), another when its trigger is set, and after a clip that does not loop, its
+// next clip. Playback advances on game time times the speed, once per frame after the
+// routines; events due in a frame go to the object's AnimationEventReceiver components in
+// time order. A trigger that no clip uses is refused with a warning.
 //
 // A trigger set during a frame starts its clip (at time 0) in that frame's animation
 // step; the clip's time then advances from the next frame on.
@@ -29,7 +29,7 @@ public:
     void SetTrigger(int id);
     void ResetTrigger(std::string_view name);
     void ResetTrigger(int id);
-    // Starts a clip by name at once, from its start.
+    // Starts a clip by name at once, from its start, as a trigger would.
     void Play(std::string_view clip);
 
     float speed() const { return _speed; }

@@ -12,7 +12,8 @@ double TweenCore::TotalDuration() const {
 }
 
 void TweenCore::Update(double dt) {
-    if (!IsPlaying()) return;
+    // Frozen time (time scale 0) leaves the tween and its target alone.
+    if (!IsPlaying() || dt <= 0) return;
     if (!LinkAlive()) {
         Die();
         return;

@@ -144,3 +144,17 @@ TEST_F(Sequences, MisuseIsRefusedWithAClearMessage) {
         log.Contains(LogChannel::Error, "Sequence.Append: a tween with endless loops plays once"));
     EXPECT_FLOAT_EQ(0.5f, endless.Duration());
 }
+
+TEST_F(Sequences, ATweenStartingFromAValueWaitsForItsTurn) {
+    transform.SetLocalScale(Vector3::one());
+    Sequence s = Tweens::Sequence();
+    s.AppendInterval(0.5f).Append(
+        Tweens::DOScale(transform, 1, 0.5f).SetEase(Ease::Linear).From(Vector3::zero()));
+    EXPECT_EQ(Vector3::zero(), transform.localScale()) << "the start value applies at once";
+    Run(0.25f);
+    EXPECT_EQ(Vector3::zero(), transform.localScale());
+    Run(0.5f);
+    EXPECT_NEAR(0.5f, transform.localScale().x, 1e-3f);
+    Run(0.5f);
+    EXPECT_EQ(Vector3::one(), transform.localScale());
+}

@@ -16,14 +16,17 @@ class TweenTiming : public TweenTest {};
 
 TEST_F(TweenTiming, ScaledTweensFollowTheTimeScaleAndIndependentOnesDoNot) {
     Transform& other = scene().CreateGameObject("Independent").transform();
-    Tweens::DOMoveX(transform, 10, 1).SetEase(Ease::Linear);
+    int updates = 0;
+    Tweens::DOMoveX(transform, 10, 1).SetEase(Ease::Linear).OnUpdate([&] { ++updates; });
     Tweens::DOMoveX(other, 10, 1).SetEase(Ease::Linear).SetUpdate(true);
     Run(0.5f);
     EXPECT_NEAR(5, X(), 1e-3f);
     EXPECT_NEAR(5, other.position().x, 1e-3f);
     Time::SetTimeScale(0);
+    updates = 0;
     Run(0.25f);
     EXPECT_NEAR(5, X(), 1e-3f) << "time scale 0 freezes a scaled tween";
+    EXPECT_EQ(0, updates);
     EXPECT_NEAR(7.5f, other.position().x, 1e-3f);
     Time::SetTimeScale(2);
     Run(0.1f);
