@@ -85,6 +85,7 @@ BENCHMARK(BM_Frame1000Moves);
 void BM_TweenCreateAndComplete(benchmark::State& state) {
     World world;
     Transform& t = world.scene().CreateGameObject("o").transform();
+    world.Step(0.016f);  // a frame's delta for the updates below
     auto& tweens = world.GetSystem<TweenSystem>();
     for (auto _ : state) {
         Tweens::DOScale(t, 2, 0).OnComplete([&t] { t.SetLocalScale(Vector3::one()); });
