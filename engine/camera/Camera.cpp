@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/math/Mathf.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/platform/Screen.h"
 
 namespace Engine {
 
@@ -15,11 +15,11 @@ Camera* Camera::main() {
 }
 
 int Camera::pixelWidth() const {
-    return EventSystem::Of(gameObject().scene().world()).screen().width;
+    return Screen::Width();
 }
 
 int Camera::pixelHeight() const {
-    return EventSystem::Of(gameObject().scene().world()).screen().height;
+    return Screen::Height();
 }
 
 float Camera::aspect() const {

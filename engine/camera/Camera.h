@@ -9,7 +9,7 @@ namespace Engine {
 
 // A perspective camera looking along its forward axis over the whole screen. Screen points
 // are pixels from the bottom-left corner, with z the distance in front of the camera along
-// its forward axis. The screen size is the event system's (EventSystem::screen()).
+// its forward axis. The screen size is the platform's (Screen).
 class Camera : public Component {
 public:
     // The first enabled camera on an active object tagged "MainCamera"; null if none.

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
@@ -21,10 +22,10 @@ bool Canvas::isRootCanvas() const {
     return !parent || !Enclosing(*parent);
 }
 
-void Canvas::FitToScreen(const ScreenInfo& screen) {
+void Canvas::FitToScreen() {
     if (!isRootCanvas()) return;
     RectTransform& rt = RectTransform::Of(gameObject());
-    Vector2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    Vector2 size(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     // Each change re-lays the hierarchy out, so only what differs is set.
     if (rt.anchorMin() != Vector2::zero()) rt.SetAnchorMin(Vector2::zero());
     if (rt.anchorMax() != Vector2::zero()) rt.SetAnchorMax(Vector2::zero());
@@ -41,9 +42,8 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    EventSystem& events = EventSystem::Of(gameObject().scene().world());
-    events.AddCanvas(*this);
-    FitToScreen(events.screen());
+    EventSystem::Of(gameObject().scene().world()).AddCanvas(*this);
+    FitToScreen();
 }
 
 void Canvas::OnDisable() {

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/ui/ScreenInfo.h"
 
 namespace Engine {
 
 class Transform;
 
 // The root of a UI hierarchy drawn over the 3D view (a screen-space overlay). A canvas
-// with no enabled canvas above it is a root canvas: its rectangle is the screen, its
-// position the screen's centre, and when the screen size changes it follows, keeping the
-// anchored layout inside it. Root canvases draw and take pointer events by sortingOrder,
-// higher above lower; within a canvas later siblings are above earlier ones. A nested
+// with no enabled canvas above it is a root canvas: its rectangle is the screen (Screen),
+// its position the screen's centre, and when the screen size changes it follows at the
+// next frame, keeping the anchored layout inside it. Root canvases draw and take pointer events by
+// sortingOrder, higher above lower; within a canvas later siblings are above earlier ones. A nested
 // canvas sorts by its own order when overrideSorting is set, else with its parent.
 class Canvas : public Component {
 public:
@@ -24,8 +23,8 @@ public:
     // The nearest enabled canvas on the object or above it; null when there is none.
     static Canvas* Enclosing(const Transform& t);
 
-    // Lays a root canvas out on the screen; does nothing for a nested canvas.
-    void FitToScreen(const ScreenInfo& screen);
+    // Lays a root canvas out on the screen now; does nothing for a nested canvas.
+    void FitToScreen();
 
     void Awake() override;
     void OnEnable() override;

@@ -37,11 +37,6 @@ void CollectDrawn(const Transform& t, int sortingOrder, std::vector<Drawn>& out)
 
 EventSystem::EventSystem(World&) : _pointers(*this) {}
 
-void EventSystem::SetScreen(int width, int height, float dpi) {
-    _screen = {width, height, dpi};
-    FitCanvases();
-}
-
 void EventSystem::AddCanvas(Canvas& canvas) {
     RemoveCanvas(canvas);
     _canvases.emplace_back(&canvas);
@@ -49,12 +44,6 @@ void EventSystem::AddCanvas(Canvas& canvas) {
 
 void EventSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(_canvases, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
-}
-
-void EventSystem::FitCanvases() {
-    for (size_t i = 0; i < _canvases.size(); ++i) {
-        if (Canvas* c = _canvases[i].get()) c->FitToScreen(_screen);
-    }
 }
 
 std::vector<Graphic*> EventSystem::GraphicsInDrawOrder() const {
@@ -94,7 +83,9 @@ GameObject* EventSystem::RaycastTopmost(Vector2 screenPoint) const {
 
 void EventSystem::FrameStart() {
     _keyboard.BeginFrame();
-    FitCanvases();
+    for (size_t i = 0; i < _canvases.size(); ++i) {
+        if (Canvas* c = _canvases[i].get()) c->FitToScreen();
+    }
 }
 
 void EventSystem::ProcessInput() {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/Camera.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/platform/Screen.h"
 #include "tests/support/EngineTest.h"
 
 using namespace Engine;
@@ -10,6 +10,9 @@ namespace {
 
 class CameraProjection : public TestSupport::EngineTest {
 protected:
+    CameraProjection() { Screen::Reset(); }
+    void TearDown() override { Screen::Reset(); }
+
     Camera& MakeCamera(const std::string& name, bool main = true) {
         auto& o = scene().CreateGameObject(name);
         if (main) o.SetTag("MainCamera");
@@ -58,7 +61,7 @@ TEST_F(CameraProjection, ScreenPointsAndWorldPointsRoundTrip) {
     auto& camera = MakeCamera("Camera");
     camera.transform().SetPosition({1, 12, -8});
     camera.transform().SetEulerAngles({50, 20, 0});
-    EventSystem::current().SetScreen(1080, 1920, 400);
+    Screen::SetResolution(1080, 1920, true);
     for (Vector3 screen : {Vector3(540, 960, 10), Vector3(0, 0, 3), Vector3(1000, 100, 25),
                            Vector3(20, 1900, 0.5f)}) {
         Vector3 world = camera.ScreenToWorldPoint(screen);

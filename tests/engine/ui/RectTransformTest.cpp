@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/EventSystem.h"
+#include "engine/platform/Screen.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace Engine;
@@ -109,10 +109,10 @@ TEST_F(RectLayout, ResizingKeepsTheAnchoredLayoutInside) {
 TEST_F(RectLayout, AScreenChangeLaysTheCanvasOutAgain) {
     auto& badge =
         MakeRect("Badge", canvas->transform(), {1, 1}, {1, 1}, {1, 1}, {50, 60}, {-10, -20});
-    EventSystem::current().SetScreen(1080, 1920, 400);
+    Screen::SetResolution(1080, 1920, true);
+    world.Step(1 / 60.f);
     ExpectRect({0, 0, 1080, 1920}, RectTransform::Of(canvas->gameObject()).screenRect());
     ExpectRect({1020, 1840, 50, 60}, badge.screenRect());
-    EXPECT_EQ(400, EventSystem::current().screen().dpi);
 }
 
 TEST_F(RectLayout, MovingTheTransformMovesTheRectangle) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -11,9 +12,12 @@
 
 namespace UiTest {
 
-// A world with helpers that build canvases and images on the default 540x960 screen.
+// A world with helpers that build canvases and images on the headless 540x960 screen.
 class UiFixture : public TestSupport::EngineTest {
 protected:
+    UiFixture() { Engine::Screen::Reset(); }
+    void TearDown() override { Engine::Screen::Reset(); }
+
     Engine::Canvas& MakeCanvas(const std::string& name, int sortingOrder = 0) {
         auto& canvas = scene().CreateGameObject(name).AddComponent<Engine::Canvas>();
         canvas.SetSortingOrder(sortingOrder);
