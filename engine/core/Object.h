@@ -15,6 +15,11 @@ public:
 
     std::weak_ptr<const void> LifeToken() const { return _life; }
 
+protected:
+    // Ends the object's life as weak references see it; the memory stays valid until its
+    // owner frees it.
+    void ExpireLife() { _life.reset(); }
+
 private:
     std::shared_ptr<const void> _life = std::make_shared<char>(0);
 };

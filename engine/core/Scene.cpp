@@ -190,10 +190,12 @@ void Scene::DestroyNow(GameObject& object) {
         }
         c._destroyed = true;
         if (c._awoken) c.OnDestroy();
+        c.ExpireLife();
     }
     object._transform.Detach();
     object._activeInHierarchy = false;
     object._dead = true;
+    object.ExpireLife();
 }
 
 void Scene::RunDestructions() {
@@ -220,6 +222,7 @@ void Scene::RunDestructions() {
             }
             c->_destroyed = true;
             if (c->_awoken) c->OnDestroy();
+            c->ExpireLife();
             auto& list = c->_gameObject->_components;
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });
         }

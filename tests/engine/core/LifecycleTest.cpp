@@ -177,3 +177,18 @@ TEST_F(Lifecycle, ApplicationNotificationsReachActiveComponents) {
     EXPECT_EQ((std::vector<std::string>{"pause", "blur", "quit"}), active.seen);
     EXPECT_TRUE(hidden.seen.empty());
 }
+
+TEST_F(Lifecycle, DestroyImmediateRunsTheCallbacksInsideTheCall) {
+    auto& o = scene().CreateGameObject("a");
+    Recorder& r = Add(o, "a");
+    Ref<GameObject> object(&o);
+    Ref<Recorder> component(&r);
+    g_calls.clear();
+    scene().DestroyImmediate(o);
+    EXPECT_EQ((Calls{"a.OnDisable", "a.OnDestroy"}), g_calls);
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(component);
+    EXPECT_EQ(nullptr, scene().FindObjectOfType<Recorder>());
+    world.Step(0.016f);
+    EXPECT_EQ(0u, scene().ObjectCount());
+}
