@@ -12,11 +12,6 @@ void PointerInputModule::Queue(PointerAction action, Vector2 position, int point
     _queue.push_back({action, position, pointerId});
 }
 
-const PointerEventData* PointerInputModule::Pressed(int pointerId) const {
-    auto it = _pointers.find(pointerId);
-    return it != _pointers.end() && it->second.pressed ? &it->second.data : nullptr;
-}
-
 void PointerInputModule::Process() {
     std::vector<Queued> queue;
     queue.swap(_queue);

@@ -29,8 +29,6 @@ public:
     void Queue(PointerAction action, Vector2 position, int pointerId);
     // Handles everything queued so far, in order; events queued meanwhile wait.
     void Process();
-    // The pointer's record while it is down; null when it is up.
-    const PointerEventData* Pressed(int pointerId) const;
 
 private:
     struct Queued {

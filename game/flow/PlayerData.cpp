@@ -1,0 +1,70 @@
+#include "game/flow/PlayerData.h"
+
+#include <limits>
+
+#include "engine/core/World.h"
+#include "foundation/stats/PlayerStats.h"
+#include "foundation/stats/Stats.h"
+#include "game/flow/StatKeys.h"
+
+namespace Game::Scripts::Models {
+
+using Plugins::VelStats::PlayerStats;
+
+namespace {
+
+// One declaration per running world, which stands for the process, so that a fresh world (a
+// new launch) starts from the declared defaults.
+struct Declaration final : Engine::System {
+    explicit Declaration(Engine::World&) {
+        using namespace Plugins::VelStats;
+        constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+        stats->Add<IntStat>(StatKeys::CurrencyAmount, 0, kMax);
+        stats->Add<IntStat>(StatKeys::PlayerLevel, 1, kMax);
+        stats->Add<BoolStat>(StatKeys::FirstLevelCompleted, false);
+        stats->Add<BoolStat>(StatKeys::Vibration, true);
+    }
+    std::shared_ptr<Plugins::VelStats::StatMap> stats =
+        std::make_shared<Plugins::VelStats::StatMap>();
+};
+
+}  // namespace
+
+PlayerData& PlayerData::Instance() {
+    static PlayerData instance;
+    return instance;
+}
+
+std::shared_ptr<Plugins::VelStats::StatMap> PlayerData::Stats() {
+    return Engine::World::Current().GetSystem<Declaration>().stats;
+}
+
+std::int32_t PlayerData::PlayerLevel() const {
+    return PlayerStats::Get<std::int32_t>(StatKeys::PlayerLevel);
+}
+void PlayerData::SetPlayerLevel(std::int32_t value) {
+    PlayerStats::Set<std::int32_t>(StatKeys::PlayerLevel, value);
+}
+
+std::int32_t PlayerData::CurrencyAmount() const {
+    return PlayerStats::Get<std::int32_t>(StatKeys::CurrencyAmount);
+}
+void PlayerData::SetCurrencyAmount(std::int32_t value) {
+    PlayerStats::Set<std::int32_t>(StatKeys::CurrencyAmount, value);
+}
+
+bool PlayerData::FirstLevelCompleted() const {
+    return PlayerStats::Get<bool>(StatKeys::FirstLevelCompleted);
+}
+void PlayerData::SetFirstLevelCompleted(bool value) {
+    PlayerStats::Set<bool>(StatKeys::FirstLevelCompleted, value);
+}
+
+bool PlayerData::Vibration() const {
+    return PlayerStats::Get<bool>(StatKeys::Vibration);
+}
+void PlayerData::SetVibration(bool value) {
+    PlayerStats::Set<bool>(StatKeys::Vibration, value);
+}
+
+}  // namespace Game::Scripts::Models

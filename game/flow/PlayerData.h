@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/stats/StatMap.h"
+
+namespace Game::Scripts::Models {
+
+// The player's four persisted values, read and written through the stat store by key on every
+// call. PlayerStats::Initialize(PlayerData::Stats()) must have run before any is read.
+class PlayerData {
+public:
+    static PlayerData& Instance();
+
+    // The declaration of the player's stats, built on first use in the running world: the
+    // coin balance (0 and up), the level (1 and up), whether the first level has been finished
+    // (false) and the vibration switch (true).
+    static std::shared_ptr<Plugins::VelStats::StatMap> Stats();
+
+    std::int32_t PlayerLevel() const;
+    void SetPlayerLevel(std::int32_t value);
+    std::int32_t CurrencyAmount() const;
+    void SetCurrencyAmount(std::int32_t value);
+    bool FirstLevelCompleted() const;
+    void SetFirstLevelCompleted(bool value);
+    bool Vibration() const;
+    void SetVibration(bool value);
+
+private:
+    PlayerData() = default;
+};
+
+}  // namespace Game::Scripts::Models
