@@ -8,7 +8,6 @@
 #include "engine/camera/IkChain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentTypes.h"
-#include "engine/ui/SetterSetting.h"
 
 namespace Engine {
 
@@ -33,21 +32,21 @@ SettingError SetSolver(IkChain& chain, const Value& v, const BuildContext&) {
 
 void RegisterCameraTypes() {
     ComponentTypes::Register<Camera>("Camera")
-        .Custom("fieldOfView", SetterSetting(&Camera::SetFieldOfView))
-        .Custom("nearClipPlane", SetterSetting(&Camera::SetNearClipPlane))
-        .Custom("farClipPlane", SetterSetting(&Camera::SetFarClipPlane));
+        .Setter("fieldOfView", &Camera::SetFieldOfView)
+        .Setter("nearClipPlane", &Camera::SetNearClipPlane)
+        .Setter("farClipPlane", &Camera::SetFarClipPlane);
     ComponentTypes::Register<VirtualCamera>("VirtualCamera")
-        .Custom("Priority", SetterSetting(&VirtualCamera::SetPriority))
-        .Custom("Follow", SetterSetting(&VirtualCamera::SetFollow))
-        .Custom("LookAt", SetterSetting(&VirtualCamera::SetLookAt))
-        .Custom("followOffset", SetterSetting(&VirtualCamera::SetFollowOffset))
-        .Custom("fieldOfView", SetterSetting(&VirtualCamera::SetFieldOfView));
+        .Setter("Priority", &VirtualCamera::SetPriority)
+        .Setter("Follow", &VirtualCamera::SetFollow)
+        .Setter("LookAt", &VirtualCamera::SetLookAt)
+        .Setter("followOffset", &VirtualCamera::SetFollowOffset)
+        .Setter("fieldOfView", &VirtualCamera::SetFieldOfView);
     ComponentTypes::Register<IkChain>("IkChain")
-        .Custom("target", SetterSetting(&IkChain::SetTarget))
-        .Custom("weight", SetterSetting(&IkChain::SetWeight))
+        .Setter("target", &IkChain::SetTarget)
+        .Setter("weight", &IkChain::SetWeight)
         .Custom("solver", SetSolver)
-        .Custom("bones", SetterSetting(&IkChain::SetBones))
-        .Custom("pole", SetterSetting(&IkChain::SetPole));
+        .Setter("bones", &IkChain::SetBones)
+        .Setter("pole", &IkChain::SetPole);
 }
 
 }  // namespace Engine

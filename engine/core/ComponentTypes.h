@@ -161,6 +161,19 @@ public:
             });
         return *this;
     }
+    // A setting written through one of the component's setters: Setter("color", &Image::SetColor).
+    template <class Owner, class Arg>
+    ComponentTypeBuilder& Setter(std::string name, void (Owner::*setter)(Arg)) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        _type.settings.emplace_back(
+            std::move(name), [setter](Component& c, const Value& v, const BuildContext& ctx) {
+                std::decay_t<Arg> value{};
+                if (auto e = SettingReader<std::decay_t<Arg>>::Read(v, ctx, value)) return e;
+                (static_cast<T&>(c).*setter)(std::move(value));
+                return SettingError();
+            });
+        return *this;
+    }
     // A setting read through a function of the component's own.
     ComponentTypeBuilder& Custom(
         std::string name, std::function<SettingError(T&, const Value&, const BuildContext&)> f) {

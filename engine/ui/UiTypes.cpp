@@ -8,7 +8,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/SetterSetting.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
@@ -41,8 +40,8 @@ SettingError SetAlignment(Text& text, const Value& v, const BuildContext&) {
 
 template <class G>
 void RegisterGraphic(ComponentTypeBuilder<G> builder) {
-    builder.Custom("color", SetterSetting(&Graphic::SetColor))
-        .Custom("raycastTarget", SetterSetting(&Graphic::SetRaycastTarget))
+    builder.Setter("color", &Graphic::SetColor)
+        .Setter("raycastTarget", &Graphic::SetRaycastTarget)
         .Custom("enabled", SetEnabled);
 }
 
@@ -50,24 +49,24 @@ void RegisterGraphic(ComponentTypeBuilder<G> builder) {
 
 void RegisterUiTypes() {
     ComponentTypes::Register<RectTransform>("RectTransform")
-        .Custom("anchorMin", SetterSetting(&RectTransform::SetAnchorMin))
-        .Custom("anchorMax", SetterSetting(&RectTransform::SetAnchorMax))
-        .Custom("pivot", SetterSetting(&RectTransform::SetPivot))
-        .Custom("sizeDelta", SetterSetting(&RectTransform::SetSizeDelta))
-        .Custom("anchoredPosition", SetterSetting(&RectTransform::SetAnchoredPosition));
+        .Setter("anchorMin", &RectTransform::SetAnchorMin)
+        .Setter("anchorMax", &RectTransform::SetAnchorMax)
+        .Setter("pivot", &RectTransform::SetPivot)
+        .Setter("sizeDelta", &RectTransform::SetSizeDelta)
+        .Setter("anchoredPosition", &RectTransform::SetAnchoredPosition);
     ComponentTypes::Register<Canvas>("Canvas")
-        .Custom("sortingOrder", SetterSetting(&Canvas::SetSortingOrder))
-        .Custom("overrideSorting", SetterSetting(&Canvas::SetOverrideSorting));
+        .Setter("sortingOrder", &Canvas::SetSortingOrder)
+        .Setter("overrideSorting", &Canvas::SetOverrideSorting);
     RegisterGraphic(ComponentTypes::Register<Image>("Image"));
     auto text = ComponentTypes::Register<Text>("Text");
     RegisterGraphic(text);
-    text.Custom("text", SetterSetting(&Text::SetText))
-        .Custom("fontSize", SetterSetting(&Text::SetFontSize))
+    text.Setter("text", &Text::SetText)
+        .Setter("fontSize", &Text::SetFontSize)
         .Custom("alignment", SetAlignment)
-        .Custom("supportRichText", SetterSetting(&Text::SetSupportRichText));
+        .Setter("supportRichText", &Text::SetSupportRichText);
     ComponentTypes::Register<Button>("Button")
-        .Custom("interactable", SetterSetting(&Button::SetInteractable))
-        .Custom("targetGraphic", SetterSetting(&Button::SetTargetGraphic));
+        .Setter("interactable", &Button::SetInteractable)
+        .Setter("targetGraphic", &Button::SetTargetGraphic);
 }
 
 }  // namespace Engine

@@ -7,14 +7,17 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Screen.h"
 #include "tests/support/TempDir.h"
 
 namespace TestSupport {
 
 // The base of engine-level tests: a fresh world with a manual clock (Step / RunFor),
-// the log captured, and a fresh data folder.
+// the headless screen, the log captured, and a fresh data folder.
 class EngineTest : public ::testing::Test {
 protected:
+    EngineTest() { Engine::Screen::Reset(); }
+
     Engine::Scene& scene() { return world.scene(); }
 
     Engine::LogCapture log;
