@@ -1,0 +1,250 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/WorldImpl.h"
+
+namespace Engine::PhysicsDetail {
+
+ColliderEntry::ColliderEntry() = default;
+ColliderEntry::~ColliderEntry() = default;
+
+btCollisionObject* ColliderEntry::bulletObject() const {
+    return object ? object.get() : body->body.get();
+}
+
+BodyEntry::BodyEntry() = default;
+BodyEntry::~BodyEntry() = default;
+
+WorldImpl::WorldImpl(World& world)
+    : _world(world),
+      _dispatcher(&_config),
+      _dynamics(&_dispatcher, &_broadphase, &_solver, &_config) {
+    _dynamics.setGravity(btVector3(0, -9.81f, 0));
+    // Static colliders sleep; their bounds are updated when they move.
+    _dynamics.setForceUpdateAllAabbs(false);
+    _broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_filter);
+}
+
+WorldImpl::~WorldImpl() {
+    // The scene goes before the systems, so this only matters for a world torn down early.
+    for (auto& e : _colliders) {
+        if (e->object) _dynamics.removeCollisionObject(e->object.get());
+        e->collider->_entry = nullptr;
+    }
+    for (auto& b : _bodies) {
+        if (b->inWorld) _dynamics.removeRigidBody(b->body.get());
+        b->rigidbody->_entry = nullptr;
+    }
+}
+
+WorldImpl& WorldImpl::Of(const Component& c) {
+    return *PhysicsWorld::Of(c.gameObject().scene().world())._impl;
+}
+
+BodyEntry* WorldImpl::FindBody(const Collider& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->_entry) {
+            return rb->_entry;
+        }
+    }
+    return nullptr;
+}
+
+void WorldImpl::Add(Collider& c) {
+    if (c._entry) return;
+    auto owned = std::make_unique<ColliderEntry>();
+    ColliderEntry& e = *owned;
+    e.collider = &c;
+    e.id = _nextId++;
+    e.slot = _colliders.size();
+    _colliders.push_back(std::move(owned));
+    c._entry = &e;
+    Attach(e);
+}
+
+void WorldImpl::Remove(Collider& c) {
+    ColliderEntry* e = c._entry;
+    if (!e) return;
+    Forget(*e);
+    Detach(*e);
+    c._entry = nullptr;
+    size_t slot = e->slot;
+    std::swap(_colliders[slot], _colliders.back());
+    _colliders[slot]->slot = slot;
+    _colliders.pop_back();
+}
+
+void WorldImpl::Attach(ColliderEntry& e) {
+    Collider& c = *e.collider;
+    e.params = ReadShapeParams(c);
+    e.innerRadius = InnerRadius(e.params);
+    e.shape = MakeShape(e.params, c.gameObject().name());
+    e.shape->setUserPointer(&e);
+    e.body = FindBody(c);
+    Pose own = LocalPose(e.params);
+    e.local = own;
+    if (e.body) {
+        GameObject& bodyObject = e.body->rigidbody->gameObject();
+        if (&bodyObject != &c.gameObject()) {
+            e.local = PoseOf(bodyObject.transform()).Inverse() * (PoseOf(c.transform()) * own);
+        }
+        e.body->colliders.push_back(&e);
+    }
+    if (!e.body || e.trigger()) {
+        e.object = std::make_unique<btCollisionObject>();
+        e.object->setCollisionShape(e.shape.get());
+        e.object->setUserPointer(&e);
+        e.object->setUserIndex(kColliderObject);
+        int flags = e.object->getCollisionFlags();
+        if (e.trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |=
+            e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        e.object->setCollisionFlags(flags);
+        // A collider on a body is checked every step; a static one only against bodies
+        // that are awake.
+        e.object->forceActivationState(e.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        PlaceOwnObject(e);
+        _dynamics.addCollisionObject(e.object.get());
+    }
+    if (e.body && !e.trigger()) RebuildBody(*e.body);
+}
+
+void WorldImpl::Detach(ColliderEntry& e) {
+    if (e.object) {
+        _dynamics.removeCollisionObject(e.object.get());
+        e.object.reset();
+    }
+    if (BodyEntry* b = e.body) {
+        std::erase(b->colliders, &e);
+        e.body = nullptr;
+        if (e.child >= 0) {
+            e.child = -1;
+            RebuildBody(*b);
+        }
+    }
+    e.shape.reset();
+}
+
+void WorldImpl::Reattach(GameObject& root) {
+    for (Collider* c : root.GetComponentsInChildren<Collider>(true)) {
+        if (c->_entry && FindBody(*c) != c->_entry->body) {
+            Detach(*c->_entry);
+            Attach(*c->_entry);
+        }
+    }
+}
+
+void WorldImpl::PlaceOwnObject(ColliderEntry& e) {
+    Pose frame =
+        e.body ? FromBt(e.body->body->getWorldTransform()) : PoseOf(e.collider->transform());
+    e.pose = frame * e.local;
+    e.object->setWorldTransform(ToBt(e.pose));
+}
+
+void WorldImpl::Add(Rigidbody& rb) {
+    if (rb._entry) return;
+    auto owned = std::make_unique<BodyEntry>();
+    BodyEntry& b = *owned;
+    b.rigidbody = &rb;
+    b.slot = _bodies.size();
+    b.compound = std::make_unique<btCompoundShape>(false);
+    b.body = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(rb._mass, nullptr, b.compound.get()));
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kBodyObject);
+    Teleport(b, PoseOf(rb.transform()));
+    b.body->setLinearVelocity(ToBt(rb._velocity));
+    b.body->setAngularVelocity(ToBt(rb._angularVelocity));
+    _bodies.push_back(std::move(owned));
+    rb._entry = &b;
+    RebuildBody(b);
+    Reattach(rb.gameObject());
+}
+
+void WorldImpl::Remove(Rigidbody& rb) {
+    BodyEntry* b = rb._entry;
+    if (!b) return;
+    rb._velocity = FromBt(b->body->getLinearVelocity());
+    rb._angularVelocity = FromBt(b->body->getAngularVelocity());
+    rb._entry = nullptr;
+    if (b->inWorld) _dynamics.removeRigidBody(b->body.get());
+    std::vector<ColliderEntry*> attached = std::move(b->colliders);
+    for (ColliderEntry* e : attached) {
+        if (e->object) _dynamics.removeCollisionObject(e->object.get());
+        e->object.reset();
+        e->body = nullptr;
+        e->child = -1;
+    }
+    // The body and its compound go before the shapes that were its children.
+    size_t slot = b->slot;
+    std::swap(_bodies[slot], _bodies.back());
+    _bodies[slot]->slot = slot;
+    _bodies.pop_back();
+    for (ColliderEntry* e : attached)
+        Attach(*e);
+}
+
+void WorldImpl::RebuildBody(BodyEntry& b) {
+    const Rigidbody& rb = *b.rigidbody;
+    btRigidBody& body = *b.body;
+    if (b.inWorld) _dynamics.removeRigidBody(&body);
+    auto compound = std::make_unique<btCompoundShape>(false);
+    for (ColliderEntry* e : b.colliders) {
+        if (e->trigger()) continue;
+        e->child = compound->getNumChildShapes();
+        compound->addChildShape(ToBt(e->local), e->shape.get());
+    }
+    body.setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    bool solid = b.compound->getNumChildShapes() > 0;
+
+    if (rb._isKinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        // Without colliders the body turns like a unit cube of its mass.
+        btVector3 inertia = btVector3(1, 1, 1) * (rb._mass / 6);
+        if (solid) b.compound->calculateLocalInertia(rb._mass, inertia);
+        body.setMassProps(rb._mass, inertia);
+    }
+    // setMassProps marks a massless body static; a kinematic one is not.
+    int flags = body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
+    flags = rb._isKinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT
+                            : flags & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    body.updateInertiaTensor();
+    body.setDamping(1 - std::exp(-rb._drag), 1 - std::exp(-rb._angularDrag));
+    bool gravity = rb._useGravity && !rb._isKinematic;
+    body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                          : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (rb._isKinematic) {
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
+    }
+
+    b.inWorld = !rb._isKinematic || solid;
+    if (b.inWorld) _dynamics.addRigidBody(&body);
+    body.setGravity(gravity ? _dynamics.getGravity() : btVector3(0, 0, 0));
+}
+
+Vector3 WorldImpl::gravity() const {
+    return FromBt(_dynamics.getGravity());
+}
+
+void WorldImpl::SetGravity(Vector3 gravity) {
+    _dynamics.setGravity(ToBt(gravity));
+    // Bullet passes the change on only to bodies that are awake.
+    for (auto& b : _bodies) {
+        if (b->rigidbody->_isKinematic || !b->rigidbody->_useGravity) continue;
+        b->body->setGravity(ToBt(gravity));
+        b->body->activate(true);
+    }
+}
+
+}  // namespace Engine::PhysicsDetail

@@ -1,0 +1,145 @@
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/detail/WorldImpl.h"
+
+namespace Engine::PhysicsDetail {
+
+void WorldImpl::Step(float dt) {
+    SyncColliders();
+    SyncBodies(true);
+    PlaceAttachedObjects();
+    _dynamics.stepSimulation(dt, 0);
+    WriteBack();
+    CollectEnters();
+    Deliver();
+}
+
+void WorldImpl::SyncTransforms() {
+    SyncColliders();
+    SyncBodies(false);
+    PlaceAttachedObjects();
+    _dynamics.updateAabbs();
+}
+
+// Rebuilds colliders whose settings or scale changed and moves static ones to their
+// transforms. Colliders below a body's object keep their place relative to the body.
+void WorldImpl::SyncColliders() {
+    for (size_t i = 0; i < _colliders.size(); ++i) {
+        ColliderEntry& e = *_colliders[i];
+        const Collider& c = *e.collider;
+        if (!(ReadShapeParams(c) == e.params)) {
+            Detach(e);
+            Attach(e);
+            continue;
+        }
+        if (!e.body) {
+            Pose pose = PoseOf(c.transform()) * e.local;
+            if (pose == e.pose) continue;
+            e.pose = pose;
+            e.object->setWorldTransform(ToBt(pose));
+            _dynamics.updateSingleAabb(e.object.get());
+            continue;
+        }
+        const GameObject& bodyObject = e.body->rigidbody->gameObject();
+        if (&bodyObject == &c.gameObject()) continue;
+        Pose local = PoseOf(bodyObject.transform()).Inverse() *
+                     (PoseOf(c.transform()) * LocalPose(e.params));
+        if (local == e.local) continue;
+        e.local = local;
+        if (e.child >= 0) e.body->compound->updateChildTransform(e.child, ToBt(local));
+    }
+}
+
+// Bodies whose transforms were moved from outside jump there. With `takeMoves`, the
+// requested moves are taken up: kinematic bodies travel to their targets in the step.
+void WorldImpl::SyncBodies(bool takeMoves) {
+    for (auto& owned : _bodies) {
+        BodyEntry& b = *owned;
+        Pose now = PoseOf(b.rigidbody->transform());
+        if (!(now == b.synced)) Teleport(b, now);
+        b.moving = false;
+        if (!takeMoves || (!b.movePosition && !b.moveRotation)) continue;
+        Pose target{b.movePosition.value_or(now.position), b.moveRotation.value_or(now.rotation)};
+        b.movePosition.reset();
+        b.moveRotation.reset();
+        if (!b.rigidbody->_isKinematic) {
+            Teleport(b, target);
+            continue;
+        }
+        b.moving = true;
+        b.from = now;
+        b.to = target;
+        // Bullet takes the body's speed from the difference to its last pose.
+        b.body->setWorldTransform(ToBt(target));
+    }
+}
+
+void WorldImpl::Teleport(BodyEntry& b, const Pose& pose) {
+    btTransform t = ToBt(pose);
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    b.synced = pose;
+    if (!b.rigidbody->_isKinematic) b.body->activate(true);
+    if (b.inWorld) _dynamics.updateSingleAabb(b.body.get());
+}
+
+// Triggers on bodies have objects of their own that follow the body.
+void WorldImpl::PlaceAttachedObjects() {
+    for (auto& owned : _bodies) {
+        BodyEntry& b = *owned;
+        Pose frame = b.moving ? b.to : FromBt(b.body->getWorldTransform());
+        for (ColliderEntry* e : b.colliders) {
+            if (!e->object) continue;
+            e->pose = frame * e->local;
+            e->object->setWorldTransform(ToBt(e->pose));
+        }
+    }
+}
+
+// Writes the poses of kinematic bodies that travelled and of dynamic bodies that are awake
+// to their transforms, parents before children so that each lands where its body is.
+void WorldImpl::WriteBack() {
+    _writes.clear();
+    bool nested = false;
+    for (auto& owned : _bodies) {
+        BodyEntry& b = *owned;
+        Pose pose;
+        if (b.moving) {
+            pose = b.to;
+        } else if (!b.rigidbody->_isKinematic && b.body->isActive()) {
+            pose = FromBt(b.body->getWorldTransform());
+        } else {
+            continue;
+        }
+        int depth = 0;
+        for (const Transform* t = b.rigidbody->transform().parent(); t; t = t->parent())
+            ++depth;
+        nested = nested || depth > 0;
+        _writes.push_back({depth, &b, pose});
+    }
+    if (nested) {
+        std::stable_sort(_writes.begin(), _writes.end(),
+                         [](const Write& a, const Write& b) { return a.depth < b.depth; });
+    }
+    for (const Write& w : _writes) {
+        Transform& t = w.body->rigidbody->transform();
+        t.SetPosition(w.pose.position);
+        t.SetRotation(w.pose.rotation);
+    }
+    for (const Write& w : _writes) {
+        BodyEntry& b = *w.body;
+        b.synced = PoseOf(b.rigidbody->transform());
+        if (b.moving) continue;
+        // A dynamic body moved after the broad phase saw it: refresh its bounds for queries.
+        _dynamics.updateSingleAabb(b.body.get());
+        for (ColliderEntry* e : b.colliders) {
+            if (!e->object) continue;
+            e->pose = w.pose * e->local;
+            e->object->setWorldTransform(ToBt(e->pose));
+            _dynamics.updateSingleAabb(e->object.get());
+        }
+    }
+}
+
+}  // namespace Engine::PhysicsDetail

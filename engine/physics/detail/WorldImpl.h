@@ -1,0 +1,181 @@
+#pragma once
+
+// The Bullet side of a physics world. Private to engine/physics sources.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/Bridge.h"
+#include "engine/physics/detail/Shapes.h"
+
+namespace Engine::PhysicsDetail {
+
+struct BodyEntry;
+class WorldImpl;
+
+// Bullet objects carry their entry in the user pointer and its kind in the user index.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+// An enabled collider in the physics world.
+struct ColliderEntry {
+    ColliderEntry();
+    ~ColliderEntry();
+
+    Collider* collider = nullptr;
+    uint32_t id = 0;
+    size_t slot = 0;            // index in the world's list
+    BodyEntry* body = nullptr;  // the rigid body it moves with; null when static
+    ShapeParams params;
+    float innerRadius = 0;  // moves longer than this are swept
+    std::unique_ptr<btConvexInternalShape> shape;
+    // Static colliders and triggers have an object of their own; solid colliders on a body
+    // are children of the body's compound shape instead.
+    std::unique_ptr<btCollisionObject> object;
+    int child = -1;
+    Pose local;  // relative to the body's object, or to the own object when static
+    Pose pose;   // the own object's world pose as last given to Bullet
+
+    bool trigger() const { return params.trigger; }
+    btCollisionObject* bulletObject() const;
+};
+
+// An enabled rigid body in the physics world.
+struct BodyEntry {
+    BodyEntry();
+    ~BodyEntry();
+
+    Rigidbody* rigidbody = nullptr;
+    size_t slot = 0;
+    std::unique_ptr<btCompoundShape> compound;  // the attached solid colliders
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> colliders;  // solid and trigger
+    bool inWorld = false;                   // dynamic, or has solid colliders
+    Pose synced;                            // the transform's pose as last read or written
+    std::optional<Vector3> movePosition;
+    std::optional<Quaternion> moveRotation;
+    // The kinematic travel of the current step.
+    bool moving = false;
+    Pose from, to;
+};
+
+// Two colliders in contact; the key orders the pair independently of its sides.
+struct Overlap {
+    uint64_t key;
+    ColliderEntry* a;
+    ColliderEntry* b;
+};
+
+// The collider of a Bullet object; for a body, of the compound's child (-1: none).
+ColliderEntry* ColliderOf(const btCollisionObject* object, int child);
+
+// Decides which Bullet object pairs are worth a narrow phase: contacts need a dynamic
+// body; trigger overlaps need a rigid body on one side.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+class WorldImpl {
+public:
+    explicit WorldImpl(World& world);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    // The physics of the component's world, created on first use.
+    static WorldImpl& Of(const Component& c);
+
+    // Registry.cpp
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& rb);
+    void Remove(Rigidbody& rb);
+    // Applies the rigid body's settings and colliders to its Bullet body.
+    void RebuildBody(BodyEntry& b);
+
+    // Step.cpp
+    void Step(float dt);
+    void SyncTransforms();
+
+    // Contacts.cpp
+    void Forget(ColliderEntry& e);
+
+    Vector3 gravity() const;
+    void SetGravity(Vector3 gravity);
+
+    // Queries.cpp
+    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, int layerMask);
+    std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask);
+
+private:
+    struct SweptHit {
+        float fraction;
+        ColliderEntry* mover;
+        ColliderEntry* other;
+    };
+    struct Enter {
+        Ref<Collider> first;
+        Ref<Collider> second;
+    };
+    struct Write {
+        int depth;
+        BodyEntry* body;
+        Pose pose;
+    };
+
+    // Registry.cpp
+    static BodyEntry* FindBody(const Collider& c);
+    void Attach(ColliderEntry& e);
+    void Detach(ColliderEntry& e);
+    void Reattach(GameObject& root);
+    void PlaceOwnObject(ColliderEntry& e);
+
+    // Step.cpp
+    void SyncColliders();
+    void SyncBodies(bool takeMoves);
+    void PlaceAttachedObjects();
+    void WriteBack();
+    void Teleport(BodyEntry& b, const Pose& pose);
+
+    // Contacts.cpp
+    void CollectEnters();
+    void Sweep(ColliderEntry& e, const Pose& from, const Pose& to);
+    void AddSweptEnters();
+    void ReadOverlaps();
+    void Deliver();
+    void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
+
+    // Queries.cpp
+    float RayLength(const Ray& ray, float maxDistance);
+
+    World& _world;
+    PairFilter _filter;
+    btDefaultCollisionConfiguration _config;
+    btCollisionDispatcher _dispatcher;
+    btDbvtBroadphase _broadphase;
+    btSequentialImpulseConstraintSolver _solver;
+    btDiscreteDynamicsWorld _dynamics;
+
+    std::vector<std::unique_ptr<ColliderEntry>> _colliders;
+    std::vector<std::unique_ptr<BodyEntry>> _bodies;
+    uint32_t _nextId = 1;
+
+    std::vector<Overlap> _overlaps;  // at the end of the last step, by key
+    std::vector<Overlap> _current;
+    std::vector<SweptHit> _swept;
+    std::vector<std::pair<float, ColliderEntry*>> _sweepHits;
+    std::vector<Enter> _enters;
+    std::vector<uint64_t> _entered;
+    std::vector<Ref<Component>> _recipients;
+    std::vector<Write> _writes;
+};
+
+}  // namespace Engine::PhysicsDetail
