@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Writes the game's templates: the prefabs under content/prefabs and the levels under
+content/levels. Objects that refer to their own parts are written out in full in every
+level, since references are paths from the root of the template being instantiated.
+
+Run from anywhere: python3 content/tools/make_content.py
+"""
+import json
+import math
+from pathlib import Path
+
+CONTENT = Path(__file__).resolve().parent.parent
+BULLET_LAYER, PLAYER_LAYER, POWERUP_LAYER, RAGDOLL_LAYER = 8, 9, 10, 11
+AIM_IGNORES = ["Bullet", "Player", "PowerUp", "Ragdoll"]
+YELLOW = [1, 0.92156863, 0.015686275, 1]
+ARENA_X, ARENA_NEAR, ARENA_FAR = 9, -6, 30
+SHOT_HEIGHT = 1.0
+
+
+def write(path, node):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(node, indent=1) + "\n")
+
+
+def box(size, center=(0, 1, 0), trigger=True):
+    return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size), "center": list(center)}
+
+
+def material(name, **props):
+    return {"type": "Renderer", "sharedMaterial": {"name": name, **props}}
+
+
+def text(value):
+    return {"type": "Text", "text": value, "fontSize": 24, "alignment": "MiddleCenter",
+            "raycastTarget": False}
+
+
+# Prefabs instantiated on their own --------------------------------------------------------
+
+def bullet():
+    return {"name": "Bullet", "tag": "Bullet", "layer": BULLET_LAYER, "components": [
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.15},
+        {"type": "BulletBehaviour", "_speed": 20},
+        material("Bullet", _Color="#FFD000")]}
+
+
+def explosion():
+    return {"name": "Explosion", "components": [
+        {"type": "ParticleSystem", "duration": 0.5, "loop": False, "startLifetime": 0.6,
+         "rateOverTime": 0, "bursts": [{"time": 0, "count": 24}]}]}
+
+
+def gate(value=2, path="", name="Gate", position=(0, 0, 0), yaw=0, extra=None):
+    """A power-up gate; `path` is where it sits in the template it is written into."""
+    at = (path + "/" if path else "")
+    behaviour = {"type": "PowerUpBehaviour", "_powerUpValue": value,
+                 "_powerUpText": at + "Label", "_sides": [at + "LeftSide", at + "RightSide"],
+                 "_wall": at + "Wall", "_bullet": "Prefabs/Bullet"}
+    behaviour.update(extra or {})
+    side = lambda n, x: {"name": n, "layer": POWERUP_LAYER, "position": [x, 1, 0],
+                         "components": [box((0.3, 2, 0.3), (0, 0, 0), trigger=False)]}
+    return {"name": name, "layer": POWERUP_LAYER, "position": list(position),
+            "rotation": [0, yaw, 0], "components": [box((3, 2, 0.4)), behaviour],
+            "children": [
+                {"name": "Label", "position": [0, 2.6, 0], "components": [text("+%d" % value)]},
+                side("LeftSide", -1.65), side("RightSide", 1.65),
+                {"name": "Wall", "position": [0, 1, 0],
+                 "components": [material("GateWall", _Level=0.0, _Color="#3FA9FF80")]}]}
+
+
+def input_controller():
+    return {"name": "InputCanvas", "components": [{"type": "Canvas", "sortingOrder": 0}],
+            "children": [{"name": "InputCatcher", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                 "sizeDelta": [0, 0]},
+                {"type": "Image", "color": [0, 0, 0, 0]},
+                {"type": "InputController", "InputType": 0,
+                 "_raycastCatcher": "InputCatcher"}]}]}
+
+
+def magazine():
+    slot = lambda i: {"name": "Slot%d" % i, "components": [
+        {"type": "RectTransform", "anchoredPosition": [i * 48, 0], "sizeDelta": [40, 40]}],
+        "children": [{"name": "Icon", "components": [
+            {"type": "Image", "color": "#FFD000", "raycastTarget": False}]}]}
+    return {"name": "MagazineCanvas", "components": [{"type": "Canvas", "sortingOrder": 1}],
+            "children": [{"name": "Magazine", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
+                 "anchoredPosition": [40, -60]},
+                {"type": "MagazineController"}],
+                "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}]}
+
+
+def tutorials():
+    def hint(name, kind, caption):
+        return {"name": name, "active": False,
+                "components": [{"type": "RectTransform", "anchoredPosition": [0, -200]},
+                               {"type": kind, "HandImage": "%s/Hand" % name,
+                                "Text": "%s/Caption" % name}],
+                "children": [
+                    {"name": "Hand", "components": [
+                        {"type": "RectTransform", "sizeDelta": [80, 80]},
+                        {"type": "Image", "color": "#FFFFFF", "raycastTarget": False}]},
+                    {"name": "Caption", "components": [
+                        {"type": "RectTransform", "anchoredPosition": [0, 80],
+                         "sizeDelta": [400, 60]}, text(caption)]}]}
+    return {"name": "Tutorials", "components": [
+        {"type": "Canvas", "sortingOrder": 2},
+        {"type": "TutorialController",
+         "_tutorialDictionary": {"m_keys": [0, 1], "m_values": ["Tap", "Drag"]}}],
+        "children": [hint("Tap", "TapTutorial", "Tap To Shoot"),
+                     hint("Drag", "DragTutorial", "Drag To Aim")]}
+
+
+def confetti():
+    emitter = lambda n, x: {"name": n, "position": [x, 8, 20], "components": [
+        {"type": "ParticleSystem", "duration": 1, "loop": False, "startLifetime": 2,
+         "playOnAwake": False, "rateOverTime": 0, "bursts": [{"time": 0, "count": 80}]}]}
+    return {"name": "Confetti", "components": [
+        {"type": "ConfettiBehaviour", "_delayAfterSequence": 1.0,
+         "_batches": [{"Confettis": ["Left", "Right"], "Delay": 0},
+                      {"Confettis": ["Center"], "Delay": 0.3}]}],
+        "children": [emitter("Left", -6), emitter("Right", 6), emitter("Center", 0)]}
+
+
+def main_camera():
+    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 14, -10],
+            "rotation": [50, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60}]}
+
+
+# Parts written into a level ----------------------------------------------------------------
+
+def enemy(path, name, x, z, health=1, run_trigger=False, yaw=180):
+    p = path + "/" + name
+    return {"name": name, "tag": "Enemy", "position": [x, 0, z], "rotation": [0, yaw, 0],
+            "components": [
+                box((1, 2, 1)),
+                {"type": "EnemyBehaviour", "_health": health, "IsRunTrigger": run_trigger,
+                 "_chestRigidbody": p + "/Chest", "_healthObject": p + "/Health"},
+                {"type": "Animator", "defaultClip": "Idle", "clips": [
+                    {"name": "Idle", "loop": True},
+                    {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]}],
+            "children": [
+                {"name": "Chest", "layer": RAGDOLL_LAYER, "position": [0, 1.3, 0], "components": [
+                    {"type": "Rigidbody", "isKinematic": True, "mass": 3},
+                    {"type": "SphereCollider", "radius": 0.3}]},
+                {"name": "Health", "position": [0, 2.6, 0],
+                 "components": [{"type": "EnemyHealthUIBehaviour"}],
+                 "children": [{"name": "Text", "components": [text(str(health))]}]}]}
+
+
+def reflect_yaw(at, came_from, going_to):
+    """The yaw of a bumper at `at` whose face sends a bullet from came_from on to going_to."""
+    def unit(a, b):
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        n = math.hypot(dx, dz)
+        return dx / n, dz / n
+    din, dout = unit(came_from, at), unit(at, going_to)
+    nx, nz = din[0] - dout[0], din[1] - dout[1]
+    return round(math.degrees(math.atan2(nx, nz)), 2)
+
+
+def bumper(path, name, x, z, yaw, width=2.5):
+    return {"name": name, "tag": "Bumper", "position": [x, 0, z], "rotation": [0, yaw, 0],
+            "components": [box((width, 2, 0.3)),
+                           {"type": "BumperBehaviour", "_bumperTransform": "%s/%s/Visual" % (path, name)}],
+            "children": [{"name": "Visual", "position": [0, 1, 0],
+                          "components": [material("Bumper", _Color="#FF5FA2")]}]}
+
+
+def obstacle(name, x, z, sx, sz, yaw=0):
+    return {"name": name, "tag": "Obstacle", "position": [x, 0, z], "rotation": [0, yaw, 0],
+            "components": [box((sx, 2, sz)),
+                           {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"},
+                           material("Obstacle", _Color="#7A7A7A")]}
+
+
+def bounds():
+    def wall(name, x, z, sx, sz):
+        return {"name": name, "tag": "Wall", "position": [x, 0, z],
+                "components": [box((sx, 6, sz)), {"type": "OutOfBoundsBehaviour"}]}
+    width, depth = 2 * ARENA_X + 4, ARENA_FAR - ARENA_NEAR + 4
+    mid = (ARENA_FAR + ARENA_NEAR) / 2
+    return {"name": "Bounds", "children": [
+        wall("Left", -ARENA_X - 1, mid, 2, depth), wall("Right", ARENA_X + 1, mid, 2, depth),
+        wall("Near", 0, ARENA_NEAR - 1, width, 2), wall("Far", 0, ARENA_FAR + 1, width, 2)]}
+
+
+def player(start, waypoints, duration):
+    dash = lambda i: {"name": "Dash%d" % i, "components": [
+        {"type": "IndicatorPartBehaviour", "_colorTransitionDelay": 0.1},
+        material("Dash", _Color=YELLOW)]}
+    line = lambda n, active: {"name": n, "active": active,
+                              "children": [dash(i) for i in range(12)]}
+    components = [
+        {"type": "PlayerBehaviour", "_indicator": "Player/AimTarget/Indicator",
+         "_bullet": "Prefabs/Bullet", "_rotationPoint": "Player/Spine"},
+        {"type": "Animator", "defaultClip": "Idle", "clips": [
+            {"name": "Idle", "loop": True},
+            {"name": "AimingIdle", "trigger": "AimingIdle", "loop": True},
+            {"name": "Gunplay", "trigger": "Gunplay", "duration": 0.3, "next": "AimingIdle",
+             "events": [{"time": 0.1, "function": "Shoot"}]},
+            {"name": "Run", "trigger": "Run", "loop": True}]}]
+    if waypoints:
+        components.append({"type": "TweenPath", "waypoints": [list(w) for w in waypoints],
+                           "duration": duration, "ease": "Linear"})
+    return {"name": "Player", "layer": PLAYER_LAYER, "position": list(start), "components": components,
+            "children": [
+                {"name": "Spine", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
+                 "components": [{"type": "IkChain", "target": "Player/AimTarget",
+                                 "solver": "Rotation"}]},
+                {"name": "AimTarget", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
+                 "children": [{"name": "Indicator", "active": False, "components": [
+                     {"type": "IndicatorBehaviour", "_ignoreLayer": AIM_IGNORES,
+                      "_ignoreLayerForColor": AIM_IGNORES,
+                      "_firstLine": "Player/AimTarget/Indicator/FirstLine",
+                      "_reflectLine": "Player/AimTarget/Indicator/ReflectLine",
+                      "_defaultColor": YELLOW, "_indicatorGap": 1.5}],
+                     "children": [line("FirstLine", True), line("ReflectLine", False)]}]}]}
+
+
+def cameras():
+    cam = lambda n, priority, position, active=True: {
+        "name": n, "active": active, "position": list(position), "rotation": [50, 0, 0],
+        "components": [{"type": "VirtualCamera", "Priority": priority}]}
+    return {"name": "Cameras", "components": [
+        {"type": "CameraController", "_playerCam": "Cameras/PlayerCam",
+         "_bulletCam": "Cameras/BulletCam", "_secondCam": "Cameras/SecondCam"}],
+        "children": [cam("PlayerCam", 10, (0, 14, -10)), cam("BulletCam", 1, (0, 20, 5)),
+                     cam("SecondCam", 5, (0, 25, 10), active=False)]}
+
+
+def level(name, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 0), waypoints=(),
+          duration=1.5):
+    """enemies: (x, z[, health[, run trigger]]); bumpers: (x, z, yaw); obstacles:
+    (x, z, size x, size z[, yaw]); gates: (x, z, value[, yaw[, extra settings]])."""
+    enemy_nodes = []
+    for i, e in enumerate(enemies):
+        x, z = e[:2]
+        health = e[2] if len(e) > 2 else 1
+        run = e[3] if len(e) > 3 else False
+        enemy_nodes.append(enemy("Enemies", "Enemy%d" % (i + 1), x, z, health, run))
+    gate_nodes = []
+    for i, g in enumerate(gates):
+        x, z, value = g[:3]
+        yaw = g[3] if len(g) > 3 else 0
+        extra = g[4] if len(g) > 4 else None
+        n = "Gate%d" % (i + 1)
+        gate_nodes.append(gate(value, "PowerUps/" + n, n, (x, 0, z), yaw, extra))
+    return {"name": "Level_" + name, "components": [
+        {"type": "LevelBehaviour", "_skybox": {"name": "Sky", "_Color": "#8FD3FF"}},
+        {"type": "EndGameBehaviour", "_levelEndDelay": 0.5}],
+        "children": [
+            {"name": "Ground", "position": [0, -0.5, 12], "components": [
+                box((40, 1, 60), (0, 0, 0), trigger=False), material("Ground", _Color="#D9C7A3")]},
+            bounds(),
+            {"name": "Bullets", "components": [{"type": "BulletController"}]},
+            cameras(),
+            {"name": "PowerUps", "components": [
+                {"type": "PowerUpController", "_powerUpPrefab": "Prefabs/Gate"}],
+             "children": gate_nodes},
+            {"name": "Bumpers", "children": [bumper("Bumpers", "Bumper%d" % (i + 1), *b)
+                                             for i, b in enumerate(bumpers)]},
+            {"name": "Obstacles", "children": [obstacle("Obstacle%d" % (i + 1), *o)
+                                               for i, o in enumerate(obstacles)]},
+            {"name": "Enemies", "components": [{"type": "EnemyController"}], "children": enemy_nodes},
+            player(start, waypoints, duration)]}
+
+
+SHOT = (0, 0.5)  # where the shots leave from, seen from above, with the player at the origin
+
+
+def levels():
+    yield level("Straight", enemies=[(0, 12)])
+    yield level("Aim", enemies=[(5, 13)])
+    yield level("Line", enemies=[(0, 9), (0, 15), (-5, 12)])
+    yield level("Bounce", enemies=[(0, 17)], obstacles=[(0, 9, 7, 1)],
+                bumpers=[(6.5, 10, reflect_yaw((6.5, 10), SHOT, (0, 17)))])
+    yield level("TwoBumpers", enemies=[(3, 23)], obstacles=[(2, 12, 4, 1)],
+                bumpers=[(6, 6, reflect_yaw((6, 6), SHOT, (-6, 15))),
+                         (-6, 15, reflect_yaw((-6, 15), (6, 6), (3, 23)))])
+    yield level("PassThrough", enemies=[(-2.85, 10), (-4.35, 15), (-5.85, 20), (5, 14)])
+    yield level("Gate", enemies=[(0, 18, 5)], gates=[(0, 7, 2)])
+    yield level("Obstacles", enemies=[(-6, 16), (0, 22), (6, 16)],
+                obstacles=[(-2, 9, 1.5, 1), (2, 9, 1.5, 1), (-3.5, 18, 2, 1), (3.5, 18, 2, 1)])
+    yield level("Run", enemies=[(3, 12, 1, True), (-6, 22), (4, 24)],
+                obstacles=[(-3, 10, 5, 1)], start=(0, 0, -4), waypoints=[(0, 0, 0), (2, 0, 8)],
+                duration=3)
+    yield level("Tough", enemies=[(-5, 20, 3)], obstacles=[(-3, 12, 6, 1)],
+                bumpers=[(6, 12, reflect_yaw((6, 12), SHOT, (-5, 20)))])
+    yield level("Mixed", enemies=[(4, 22, 2), (-6, 18)], gates=[(2, 8, 1, 15)],
+                obstacles=[(0, 13, 3, 1)],
+                bumpers=[(-6.5, 8, reflect_yaw((-6.5, 8), SHOT, (-6, 18)))])
+    yield level("Finale", enemies=[(-4, 12, 2, True), (5, 22, 2), (-6, 26)],
+                gates=[(-2, 6, 1, -18), (3.5, 11, 1)], obstacles=[(1, 16, 5, 1)],
+                bumpers=[(7, 14, reflect_yaw((7, 14), (0, 8.5), (5, 22)))],
+                start=(0, 0, -3), waypoints=[(0, 0, 0), (0, 0, 8)], duration=3)
+
+
+def stress():
+    """Gates in a row, so that more than 50 bullets fly at once among bumpers and enemies."""
+    slow = {"_bulletSpeedMultiplier": 0.02, "_bulletInstantiateDelay": 0.05}
+    gates = [(0, 3 + 2.5 * i, 9, 0, slow) for i in range(6)]
+    bumpers = [(-7, 20, 60), (7, 20, -60), (-4, 26, 20), (4, 26, -20)]
+    enemies = [(x, z, 1000) for x in (-5, 5) for z in (12, 18, 24)]
+    return level("Stress", enemies=enemies, gates=gates, bumpers=bumpers)
+
+
+def main():
+    prefabs = {"Bullet": bullet(), "Explosion": explosion(), "Gate": gate(),
+               "InputController": input_controller(), "Magazine": magazine(),
+               "Tutorials": tutorials(), "Confetti": confetti(), "MainCamera": main_camera()}
+    for name, node in prefabs.items():
+        write(CONTENT / "prefabs" / (name + ".json"), node)
+    for node in list(levels()) + [stress()]:
+        write(CONTENT / "levels" / (node["name"] + ".json"), node)
+
+
+if __name__ == "__main__":
+    main()

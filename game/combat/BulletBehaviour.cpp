@@ -1,0 +1,62 @@
+#include "game/combat/BulletBehaviour.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/tween/Tweens.h"
+#include "game/combat/BulletController.h"
+
+namespace Game::Scripts::Behaviours {
+
+using Controllers::BulletController;
+
+void BulletBehaviour::OnEnable() {
+    if (BulletController* bullets = BulletController::Instance()) bullets->Activate(*this, true);
+    _rigidbody = gameObject().GetComponent<Engine::Rigidbody>();
+    _transform = &transform();
+    _direction = _transform->forward();
+}
+
+void BulletBehaviour::FixedUpdate() {
+    if (!_rigidbody) return;
+    _rigidbody->MovePosition(_rigidbody->position() +
+                             _direction * _speed * Engine::Time::fixedDeltaTime());
+}
+
+void BulletBehaviour::OnTriggerEnter(Engine::Collider& other) {
+    if (other.gameObject().CompareTag("Bumper")) Deflect(other.transform());
+}
+
+void BulletBehaviour::Deflect(Engine::Transform& bumper) {
+    if (std::find(_reflectedBumpers.begin(), _reflectedBumpers.end(), &bumper) !=
+        _reflectedBumpers.end()) {
+        return;
+    }
+    _reflectedBumpers.push_back(&bumper);
+    Engine::Vector3 n = bumper.forward();
+    _direction = _direction - 2 * Engine::Vector3::Dot(_direction, n) * n;
+    _transform->LookAt(_transform->position() + _direction);
+}
+
+void BulletBehaviour::OnDestroy() {
+    if (BulletController* bullets = BulletController::Instance()) bullets->Activate(*this, false);
+}
+
+void BumperBehaviour::Start() {
+    if (_bumperTransform) _initialScale = _bumperTransform->localScale();
+}
+
+void BumperBehaviour::OnTriggerEnter(Engine::Collider& other) {
+    if (!_bumperTransform || !other.gameObject().CompareTag("Bullet")) return;
+    Engine::Tweens::Kill(_bumperTransform);
+    _bumperTransform->SetLocalScale(_initialScale);
+    Engine::Transform* visual = _bumperTransform;
+    Engine::Vector3 rest = _initialScale;
+    Engine::Tweens::DOPunchScale(*visual, {_punch, _punch, _punch}, 0.5f, 1, 0.5f)
+        .OnComplete([visual, rest] { visual->SetLocalScale(rest); });
+}
+
+}  // namespace Game::Scripts::Behaviours

@@ -1,0 +1,22 @@
+#include "game/combat/BulletController.h"
+
+#include <algorithm>
+
+#include "game/combat/MagazineController.h"
+#include "game/flow/LevelBehaviour.h"
+
+namespace Game::Scripts::Controllers {
+
+void BulletController::Activate(Behaviours::BulletBehaviour& bullet, bool state) {
+    if (state) {
+        ActiveBullets.push_back(&bullet);
+    } else {
+        std::erase(ActiveBullets, &bullet);
+    }
+    if (!ActiveBullets.empty()) return;
+    MagazineController* magazine = MagazineController::Instance();
+    Behaviours::LevelBehaviour* level = Behaviours::LevelBehaviour::Instance();
+    if (magazine && level && magazine->RemainingBullets <= 0) level->Complete(false, 0);
+}
+
+}  // namespace Game::Scripts::Controllers

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace Game::Scripts::Behaviours {
+class BulletBehaviour;
+}
+
+namespace Game::Scripts::Controllers {
+
+// The bullets in flight, in order of registration; applies the level's defeat rule whenever
+// the list changes.
+class BulletController : public Engine::Component {
+public:
+    static BulletController* Instance() { return s_instance.get(); }
+
+    std::vector<Behaviours::BulletBehaviour*> ActiveBullets;
+
+    void Activate(Behaviours::BulletBehaviour& bullet, bool state);
+
+    void Awake() override { s_instance = this; }
+
+private:
+    static inline Engine::Ref<BulletController> s_instance;
+};
+
+}  // namespace Game::Scripts::Controllers

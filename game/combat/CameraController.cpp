@@ -1,0 +1,26 @@
+#include "game/combat/CameraController.h"
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Input.h"
+#include "game/combat/PowerUpController.h"
+
+namespace Game::Scripts::Controllers {
+
+void CameraController::OnEnable() {
+    if (_playerCam) _playerCam->SetPriority(_highPriority);
+    if (_bulletCam) _bulletCam->SetPriority(_lowPriority);
+}
+
+void CameraController::Update() {
+    if (!Engine::Input::GetKeyDown(Engine::KeyCode::C)) return;
+    if (_secondCam) _secondCam->gameObject().SetActive(_firstCamEnabled);
+    if (_playerCam) _playerCam->gameObject().SetActive(!_firstCamEnabled);
+    _firstCamEnabled = !_firstCamEnabled;
+}
+
+void CameraController::OnShootEnded() {
+    if (PowerUpController* powerUps = PowerUpController::Instance()) powerUps->RespawnPowerUps();
+}
+
+}  // namespace Game::Scripts::Controllers

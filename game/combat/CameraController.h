@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+class VirtualCamera;
+}
+
+namespace Game::Scripts::Controllers {
+
+// Puts the player camera above the bullet camera, toggles a second camera with the C key,
+// and ends a shot by respawning the used power-up gates.
+class CameraController : public Engine::Component {
+public:
+    static CameraController* Instance() { return s_instance.get(); }
+
+    Engine::VirtualCamera* _playerCam = nullptr;
+    Engine::VirtualCamera* _bulletCam = nullptr;
+    Engine::VirtualCamera* _secondCam = nullptr;
+    int _lowPriority = 1;
+    int _highPriority = 10;
+
+    // The last bullet in flight has ended.
+    void OnShootEnded();
+
+    void Awake() override { s_instance = this; }
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    static inline Engine::Ref<CameraController> s_instance;
+    bool _firstCamEnabled = false;
+};
+
+}  // namespace Game::Scripts::Controllers

@@ -1,0 +1,82 @@
+#include "game/combat/EnemyBehaviour.h"
+
+#include <string>
+
+#include "engine/animation/Animator.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
+#include "game/combat/BulletBehaviour.h"
+#include "game/combat/BulletController.h"
+#include "game/combat/CameraController.h"
+#include "game/combat/EnemyController.h"
+
+namespace Game::Scripts::Behaviours {
+
+using Controllers::BulletController;
+using Controllers::CameraController;
+using Controllers::EnemyController;
+
+const int EnemyBehaviour::TakenHit = Engine::Animator::StringToHash("takenHit");
+
+void EnemyBehaviour::Start() {
+    if (_healthObject && _healthObject->transform().childCount() > 0) {
+        _healthText =
+            _healthObject->transform().GetChild(0)->gameObject().GetComponent<Engine::Text>();
+    }
+    _animator = gameObject().GetComponentInChildren<Engine::Animator>();
+    _hitCollider = gameObject().GetComponent<Engine::Collider>();
+    _rigidbodyList = gameObject().GetComponentsInChildren<Engine::Rigidbody>();
+    if (_healthText) _healthText->SetText(std::to_string(_health));
+}
+
+void EnemyBehaviour::OnTriggerEnter(Engine::Collider& other) {
+    Engine::GameObject& bullet = other.gameObject();
+    if (!bullet.CompareTag("Bullet")) return;
+    EnemyController* enemies = EnemyController::Instance();
+    if (enemies && enemies->EnemyList.size() == 1) Engine::Destroy(bullet);
+    auto* flight = bullet.GetComponent<BulletBehaviour>();
+    ApplyHit(flight ? flight->Direction() : bullet.transform().forward());
+}
+
+void EnemyBehaviour::ApplyHit(Engine::Vector3 direction) {
+    --_health;
+    if (_healthText) _healthText->SetText(std::to_string(_health));
+    if (_health <= 0) {
+        Die();
+        if (_chestRigidbody) {
+            _chestRigidbody->AddForce(direction * _receivedBulletForce,
+                                      Engine::ForceMode::VelocityChange);
+        }
+        return;
+    }
+    transform().LookAt(transform().position() + direction);
+    if (_animator) _animator->SetTrigger(TakenHit);
+    BulletController* bullets = BulletController::Instance();
+    CameraController* camera = CameraController::Instance();
+    if (bullets && camera && bullets->ActiveBullets.size() <= 1) camera->OnShootEnded();
+}
+
+void EnemyBehaviour::Die() {
+    if (EnemyController* enemies = EnemyController::Instance()) enemies->ApplyDeath(*this);
+    if (_hitCollider) _hitCollider->SetEnabled(false);
+    if (_animator) _animator->SetEnabled(false);
+    for (Engine::Rigidbody* body : _rigidbodyList) {
+        body->SetIsKinematic(false);
+    }
+    IsDead = true;
+    if (_healthObject) _healthObject->SetActive(false);
+}
+
+void EnemyHealthUIBehaviour::Awake() {
+    if (Engine::Camera* main = Engine::Camera::main()) _cam = &main->gameObject();
+}
+
+void EnemyHealthUIBehaviour::Update() {
+    if (_cam) transform().LookAt(_cam->transform().position());
+}
+
+}  // namespace Game::Scripts::Behaviours

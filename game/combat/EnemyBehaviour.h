@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/math/Vector3.h"
+
+namespace Engine {
+class Animator;
+class Rigidbody;
+class Text;
+}  // namespace Engine
+
+namespace Game::Scripts::Behaviours {
+
+// An enemy with hit points shown on a floating label. Each bullet contact costs one; a
+// killed enemy becomes a ragdoll thrown along the bullet's flight.
+class EnemyBehaviour : public Engine::Component {
+public:
+    static const int TakenHit;
+
+    bool IsDead = false;
+    bool IsRunTrigger = false;
+    int _health = 1;
+    float _receivedBulletForce = 50;
+    Engine::Rigidbody* _chestRigidbody = nullptr;
+    Engine::GameObject* _healthObject = nullptr;
+
+    void Start() override;
+    void OnTriggerEnter(Engine::Collider& other) override;
+
+private:
+    void ApplyHit(Engine::Vector3 direction);
+    void Die();
+
+    Engine::Text* _healthText = nullptr;
+    Engine::Animator* _animator = nullptr;
+    Engine::Collider* _hitCollider = nullptr;
+    std::vector<Engine::Rigidbody*> _rigidbodyList;
+};
+
+// Keeps a health label turned towards the main camera.
+class EnemyHealthUIBehaviour : public Engine::Component {
+public:
+    void Awake() override;
+    void Update() override;
+
+private:
+    Engine::Ref<Engine::GameObject> _cam;
+};
+
+}  // namespace Game::Scripts::Behaviours

@@ -1,0 +1,135 @@
+#include "game/combat/InputController.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Image.h"
+#include "foundation/routines/CoroutineController.h"
+
+namespace Game::Scripts::Controllers {
+
+using KorvexCoroutine::CoroutineController;
+
+namespace {
+
+Engine::Vector3 PressPoint(const Engine::PointerEventData& e) {
+    return {e.pressPosition.x, e.pressPosition.y, 0};
+}
+
+}  // namespace
+
+void InputController::Start() {
+    _halfScreen = {Engine::Screen::Width() * 0.5f, Engine::Screen::Height() * 0.5f};
+    _joystickEnabled = false;
+    _idle = false;
+}
+
+void InputController::OnPointerDown(Engine::PointerEventData& eventData) {
+    if (_active) PointerDown.Raise(eventData.pressPosition);
+    IsPressed = true;
+    Pressed.Raise(true);
+}
+
+void InputController::OnBeginDrag(Engine::PointerEventData& eventData) {
+    _dragEvent = eventData;
+    Engine::Ref<InputController> self(this);
+    CoroutineController::StartCoroutine(WaitForJoystickEnabled(self), WaitJoystickCoroutineKey,
+                                        true, [self](bool isStopped) {
+                                            if (self) self->OnJoystickWaitFinished(isStopped);
+                                        });
+}
+
+Engine::Routine InputController::WaitForJoystickEnabled(Engine::Ref<InputController> self) {
+    while (self && !self->_joystickEnabled)
+        co_yield nullptr;
+}
+
+void InputController::OnJoystickWaitFinished(bool isStopped) {
+    if (isStopped) return;
+    _idle = false;
+    if (_active) {
+        DragBegin.Raise(PressPoint(_dragEvent));
+        _lastBeginEvent = _dragEvent;
+    } else {
+        _cachedEvent = _dragEvent;
+    }
+}
+
+void InputController::OnDrag(Engine::PointerEventData& eventData) {
+    _dragEvent = eventData;
+    DragStep(eventData);
+}
+
+void InputController::DragStep(const Engine::PointerEventData& eventData) {
+    if (!_joystickEnabled && (eventData.position - eventData.pressPosition).magnitude() >
+                                 Engine::Screen::Dpi() * InitialInputTreshold) {
+        _joystickEnabled = true;
+    }
+    if (InputType == InputType::ScaledScreenSpace) {
+        ScaledDragging.Raise({eventData.position.x / Engine::Screen::Width(),
+                              eventData.position.y / Engine::Screen::Height(), 0});
+        return;
+    }
+    if (InputType != InputType::ScreenSpace && !_joystickEnabled) return;
+    Engine::Vector2 d = InputType == InputType::LocalJoystick
+                            ? eventData.position - eventData.pressPosition
+                            : eventData.position - _halfScreen;
+    Engine::Vector3 raw{d.x, d.y, 0};
+    Engine::Vector3 world = Engine::Quaternion::AngleAxis(CameraHeading(), Engine::Vector3::up()) *
+                            Engine::Vector3{d.x, 0, d.y};
+    if (!_active) return;
+    if (_cachedEvent) {
+        DragBegin.Raise(PressPoint(eventData));
+        _cachedEvent.reset();
+    }
+    Dragging.Raise(eventData.position, eventData.delta);
+    DragInProgress.Raise(world, raw);
+}
+
+void InputController::OnEndDrag(Engine::PointerEventData& eventData) {
+    _joystickEnabled = false;
+    _idle = true;
+    if (_active) {
+        DragEnd.Raise(eventData);
+    } else {
+        _cachedEvent.reset();
+    }
+}
+
+void InputController::OnPointerUp(Engine::PointerEventData& /*eventData*/) {
+    if (_active) PointerUp.Raise();
+    StopJoystickWait();
+    IsPressed = false;
+    Pressed.Raise(false);
+    _cachedEvent.reset();
+}
+
+void InputController::Toggle(bool on) {
+    _joystickEnabled = false;
+    _active = on;
+    if (_raycastCatcher) _raycastCatcher->gameObject().SetActive(on);
+    if (on && IsPressed) {
+        if (_lastBeginEvent) DragStep(*_lastBeginEvent);
+        _cachedEvent = Engine::PointerEventData();
+    }
+    StopJoystickWait();
+}
+
+void InputController::Reset() {
+    IsPressed = false;
+    Pressed.Raise(false);
+    Toggle(false);
+}
+
+void InputController::StopJoystickWait() {
+    if (CoroutineController::IsCoroutineRunning(WaitJoystickCoroutineKey)) {
+        CoroutineController::StopCoroutine(WaitJoystickCoroutineKey);
+    }
+}
+
+float InputController::CameraHeading() {
+    if (!_mainCamera) _mainCamera = Engine::Camera::main();
+    return _mainCamera ? _mainCamera->transform().eulerAngles().y : 0;
+}
+
+}  // namespace Game::Scripts::Controllers

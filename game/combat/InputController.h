@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/routines/Routine.h"
+#include "engine/ui/EventHandlers.h"
+#include "foundation/singleton/SingletonBehaviour.h"
+
+namespace Engine {
+class Camera;
+class Image;
+}  // namespace Engine
+
+namespace Game::Scripts::Controllers {
+
+// How a drag becomes a direction.
+enum class InputType : int32_t {
+    LocalJoystick = 0,      // current position - press position
+    ScreenSpace = 1,        // current position - screen centre
+    ScaledScreenSpace = 2,  // current position over the screen size per axis
+};
+
+// Turns the pointer callbacks of a full-screen touch catcher into the game's input events.
+// A drag only counts once the finger has moved 0.005 inch; Toggle(false) gates the events
+// off.
+class InputController : public KorvexUtils::SingletonBehaviour<InputController>,
+                        public Engine::IPointerDownHandler,
+                        public Engine::IPointerUpHandler,
+                        public Engine::IBeginDragHandler,
+                        public Engine::IDragHandler,
+                        public Engine::IEndDragHandler {
+public:
+    static constexpr float InitialInputTreshold = 0.005f;
+    static inline const std::string WaitJoystickCoroutineKey = "WaitForJoystick";
+
+    static inline bool IsPressed = false;
+    static inline Engine::Event<bool> Pressed;
+    static inline Engine::Event<Engine::Vector3> DragBegin;
+    static inline Engine::Event<Engine::Vector2> PointerDown;
+    static inline Engine::Event<Engine::Vector2, Engine::Vector2> Dragging;
+    static inline Engine::Event<Engine::Vector3> ScaledDragging;
+    static inline Engine::Event<Engine::Vector3, Engine::Vector3> DragInProgress;
+    static inline Engine::Event<const Engine::PointerEventData&> DragEnd;
+    static inline Engine::Event<> PointerUp;
+
+    Controllers::InputType InputType = InputType::LocalJoystick;
+    Engine::Image* _raycastCatcher = nullptr;
+
+    void Toggle(bool on);
+    void Reset();
+    bool Idle() const { return _idle; }
+
+    void Start() override;
+    void OnPointerDown(Engine::PointerEventData& eventData) override;
+    void OnPointerUp(Engine::PointerEventData& eventData) override;
+    void OnBeginDrag(Engine::PointerEventData& eventData) override;
+    void OnDrag(Engine::PointerEventData& eventData) override;
+    void OnEndDrag(Engine::PointerEventData& eventData) override;
+
+private:
+    static Engine::Routine WaitForJoystickEnabled(Engine::Ref<InputController> self);
+    void OnJoystickWaitFinished(bool isStopped);
+    void DragStep(const Engine::PointerEventData& eventData);
+    float CameraHeading();
+    void StopJoystickWait();
+
+    Engine::Ref<Engine::Camera> _mainCamera;
+    bool _active = true;
+    Engine::Vector2 _halfScreen;
+    bool _joystickEnabled = false;
+    bool _idle = false;
+    // The drag in progress, as of its latest event.
+    Engine::PointerEventData _dragEvent;
+    std::optional<Engine::PointerEventData> _cachedEvent;
+    std::optional<Engine::PointerEventData> _lastBeginEvent;
+};
+
+}  // namespace Game::Scripts::Controllers

@@ -1,0 +1,42 @@
+#include "game/combat/MagazineController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+
+namespace Game::Scripts::Controllers {
+
+namespace {
+
+Engine::Image* SlotIcon(Engine::Transform& slot) {
+    if (slot.childCount() == 0) return nullptr;
+    return slot.GetChild(0)->gameObject().GetComponent<Engine::Image>();
+}
+
+}  // namespace
+
+void MagazineController::Awake() {
+    s_instance = this;
+    if (transform().childCount() > 0) _magazine = &transform().GetChild(0)->gameObject();
+}
+
+void MagazineController::SetActive(bool state) {
+    RemainingBullets = 3;
+    if (!_magazine) return;
+    _magazine->SetActive(state);
+    for (Engine::Transform* slot : _magazine->transform().children()) {
+        if (Engine::Image* icon = SlotIcon(*slot)) icon->SetEnabled(true);
+    }
+}
+
+void MagazineController::DecreaseAmmo() {
+    if (RemainingBullets <= 0) return;
+    if (_magazine && RemainingBullets <= _magazine->transform().childCount()) {
+        if (Engine::Image* icon =
+                SlotIcon(*_magazine->transform().GetChild(RemainingBullets - 1))) {
+            icon->SetEnabled(false);
+        }
+    }
+    --RemainingBullets;
+}
+
+}  // namespace Game::Scripts::Controllers

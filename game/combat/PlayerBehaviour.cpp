@@ -1,0 +1,173 @@
+#include "game/combat/PlayerBehaviour.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/camera/IkChain.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/tween/TweenPath.h"
+#include "game/combat/BulletController.h"
+#include "game/combat/InputController.h"
+#include "game/combat/MagazineController.h"
+#include "game/flow/LevelBehaviour.h"
+
+namespace Game::Scripts::Behaviours {
+
+using Controllers::BulletController;
+using Controllers::InputController;
+using Controllers::MagazineController;
+
+namespace {
+
+// Degrees of aim per pixel of horizontal finger movement.
+constexpr float kDegreesPerPixel = 0.2f;
+
+bool LevelFinished() {
+    LevelBehaviour* level = LevelBehaviour::Instance();
+    return level && level->Finished;
+}
+
+int RemainingBullets() {
+    MagazineController* magazine = MagazineController::Instance();
+    return magazine ? magazine->RemainingBullets : 0;
+}
+
+}  // namespace
+
+PlayerBehaviour::PlayerBehaviour()
+    : _runAnim(Engine::Animator::StringToHash("Run")),
+      _aimingIdleAnim(Engine::Animator::StringToHash("AimingIdle")),
+      _gunplayAnim(Engine::Animator::StringToHash("Gunplay")) {}
+
+void PlayerBehaviour::Awake() {
+    if (_rotationPoint) _rotationIkTarget = _rotationPoint->target();
+    _path = gameObject().GetComponent<Engine::TweenPath>();
+    _animator = gameObject().GetComponent<Engine::Animator>();
+    InputController::PointerDown.Add(this, &PlayerBehaviour::OnPointerDown);
+    InputController::PointerUp.Add(this, &PlayerBehaviour::OnPointerUp);
+    InputController::Dragging.Add(this, &PlayerBehaviour::OnDrag);
+}
+
+void PlayerBehaviour::OnDisable() {
+    Unsubscribe();
+}
+void PlayerBehaviour::OnDestroy() {
+    Unsubscribe();
+}
+
+void PlayerBehaviour::Unsubscribe() {
+    InputController::PointerDown.Remove(this, &PlayerBehaviour::OnPointerDown);
+    InputController::PointerUp.Remove(this, &PlayerBehaviour::OnPointerUp);
+    InputController::Dragging.Remove(this, &PlayerBehaviour::OnDrag);
+}
+
+bool PlayerBehaviour::HasWaypoints() const {
+    return _path && !_path->waypoints.empty();
+}
+
+void PlayerBehaviour::Start() {
+    if (_path) {
+        _pathTweener = _path->CreateTween([this](int index) { ReachedWaypoint(index); })
+                           .SetEase(Engine::Ease::Linear);
+    }
+    if (!HasWaypoints()) StartCoroutine(ShootRoutine());
+}
+
+void PlayerBehaviour::ReachedWaypoint(int /*index*/) {
+    _pathTweener.Pause();
+    StartCoroutine(ShootRoutine());
+}
+
+Engine::Routine PlayerBehaviour::ShootRoutine() {
+    if (_animator) _animator->SetTrigger(_aimingIdleAnim);
+    co_yield Engine::Wait::Seconds(0.5f);
+    if (RemainingBullets() <= 0 || LevelFinished()) co_yield nullptr;
+    ActivateIndicator();
+    co_yield Engine::Wait::Until([this] { return ReadyToRun; });
+    ReadyToRun = false;
+    co_yield Engine::Wait::Seconds(1);
+    if (HasWaypoints()) {
+        if (_rotationPoint) {
+            _rotationPoint->SetEnabled(false);
+            if (_rotationIkTarget) {
+                _rotationIkTarget->SetParent(&_rotationPoint->transform(), false);
+                _rotationIkTarget->SetLocalPosition(Engine::Vector3::zero());
+                _rotationIkTarget->SetLocalRotation(Engine::Quaternion::identity());
+            }
+        }
+        _pathTweener.Play();
+        if (_animator) _animator->SetTrigger(_runAnim);
+    }
+}
+
+bool PlayerBehaviour::InputAvailable() const {
+    BulletController* bullets = BulletController::Instance();
+    return RemainingBullets() > 0 && !LevelFinished() &&
+           (!bullets || bullets->ActiveBullets.empty()) && !_pathTweener.IsPlaying();
+}
+
+void PlayerBehaviour::OnPointerDown(Engine::Vector2 /*position*/) {
+    if (InputAvailable()) ActivateIndicator();
+}
+
+void PlayerBehaviour::OnDrag(Engine::Vector2 /*position*/, Engine::Vector2 delta) {
+    if (!InputAvailable()) return;
+    if (!_indicatorActive) ActivateIndicator();
+    if (!_rotationIkTarget) return;
+    Engine::Quaternion turn =
+        Engine::Quaternion::AngleAxis(delta.x * kDegreesPerPixel, Engine::Vector3::up());
+    _rotationIkTarget->SetRotation(turn * _rotationIkTarget->rotation());
+}
+
+void PlayerBehaviour::OnPointerUp() {
+    if (InputAvailable()) DeactivateIndicator();
+}
+
+void PlayerBehaviour::ActivateIndicator() {
+    _indicatorActive = true;
+    if (_rotationPoint) {
+        _rotationPoint->SetEnabled(true);
+        if (_rotationIkTarget) {
+            _rotationIkTarget->SetParent(&_rotationPoint->transform(), false);
+            _rotationIkTarget->SetLocalPosition(Engine::Vector3::zero());
+            _rotationIkTarget->SetLocalRotation(Engine::Quaternion::identity());
+            _rotationIkTarget->SetParent(&transform(), true);
+        }
+    }
+    if (_indicator) _indicator->SetActive(true);
+}
+
+void PlayerBehaviour::DeactivateIndicator() {
+    if (LevelFinished()) return;
+    if (MagazineController* magazine = MagazineController::Instance()) magazine->DecreaseAmmo();
+    if (_animator) _animator->SetTrigger(_gunplayAnim);
+    _indicatorActive = false;
+    if (!_indicator) return;
+    _indicator->SetActive(false);
+    _bulletSpawnPosition = _indicator->transform().position();
+    _bulletSpawnRotation = _indicator->transform().rotation();
+}
+
+void PlayerBehaviour::OnAnimationEvent(std::string_view function) {
+    if (function == "Shoot") Shoot();
+}
+
+void PlayerBehaviour::Shoot() {
+    Engine::Vector3 euler = _bulletSpawnRotation.eulerAngles();
+    _bulletSpawnRotation = Engine::Quaternion::Euler(0, euler.y, euler.z);
+    if (_bullet) {
+        Engine::Instantiate(*_bullet, _bulletSpawnPosition, _bulletSpawnRotation,
+                            transform().parent());
+    }
+    ShootFired.Raise();
+}
+
+void PlayerFollowerBehaviour::Start() {
+    _player = Engine::FindObjectOfType<PlayerBehaviour>();
+    if (_player) transform().SetPosition(_player->transform().position());
+}
+
+void PlayerFollowerBehaviour::Update() {
+    if (_player) transform().SetPosition(_player->transform().position());
+}
+
+}  // namespace Game::Scripts::Behaviours

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+class Template;
+}
+
+namespace Game::Scripts::Behaviours {
+class PowerUpBehaviour;
+}
+
+namespace Game::Scripts::Controllers {
+
+// Replaces the used gates by fresh copies of the same value when a shot is over.
+class PowerUpController : public Engine::Component {
+public:
+    static PowerUpController* Instance() { return s_instance.get(); }
+
+    // The gate that respawns copy.
+    const Engine::Template* _powerUpPrefab = nullptr;
+
+    void RespawnPowerUps();
+    void RespawnPowerUp(Behaviours::PowerUpBehaviour& gate, int value);
+
+    void Awake() override { s_instance = this; }
+    void OnEnable() override { RefreshList(); }
+
+private:
+    void RefreshList();
+
+    static inline Engine::Ref<PowerUpController> s_instance;
+    std::vector<Engine::Ref<Behaviours::PowerUpBehaviour>> _powerUpList;
+};
+
+}  // namespace Game::Scripts::Controllers

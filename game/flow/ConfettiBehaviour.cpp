@@ -1,0 +1,68 @@
+#include "game/flow/ConfettiBehaviour.h"
+
+#include "engine/effects/ParticleSystem.h"
+
+namespace Game::Scripts::Behaviours {
+
+namespace {
+
+// Delays this short start without waiting.
+constexpr float kNoWait = 0.01f;
+
+}  // namespace
+
+void ConfettiBehaviour::OnEnable() {
+    LaunchBegin.Add(this, &ConfettiBehaviour::OnLaunch);
+}
+
+void ConfettiBehaviour::OnDisable() {
+    LaunchBegin.Remove(this, &ConfettiBehaviour::OnLaunch);
+}
+
+void ConfettiBehaviour::OnDestroy() {
+    LaunchBegin.Remove(this, &ConfettiBehaviour::OnLaunch);
+}
+
+void ConfettiBehaviour::OnLaunch() {
+    if (_sequence) StopCoroutine(_sequence);
+    _sequence = StartCoroutine(LaunchSequence());
+}
+
+Engine::Routine ConfettiBehaviour::LaunchSequence() {
+    for (const ConfettiBatch& batch : _batches) {
+        if (batch.Delay > kNoWait) co_yield Engine::Wait::Seconds(batch.Delay);
+        for (Engine::ParticleSystem* emitter : batch.Confettis) {
+            if (!emitter) continue;
+            emitter->Stop();
+            emitter->Clear();
+            emitter->Play();
+        }
+    }
+    if (_delayAfterSequence > kNoWait) co_yield Engine::Wait::Seconds(_delayAfterSequence);
+    _sequence = Engine::RoutineHandle();
+    LaunchEnd.Raise();
+}
+
+}  // namespace Game::Scripts::Behaviours
+
+namespace Engine {
+
+SettingError SettingReader<Game::Scripts::Behaviours::ConfettiBatch>::Read(
+    const Value& v, const BuildContext& ctx, Game::Scripts::Behaviours::ConfettiBatch& out) {
+    if (!v.IsMap()) return ExpectedKind("a map", v);
+    out = Game::Scripts::Behaviours::ConfettiBatch();
+    for (const auto& [name, value] : v.AsMap()) {
+        SettingError error;
+        if (name == "Confettis") {
+            error = SettingReader<std::vector<ParticleSystem*>>::Read(value, ctx, out.Confettis);
+        } else if (name == "Delay") {
+            error = SettingReader<float>::Read(value, ctx, out.Delay);
+        } else {
+            error = "unknown member '" + name + "'";
+        }
+        if (error) return name + ": " + *error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace Engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/Event.h"
+#include "engine/routines/Routine.h"
+
+namespace Engine {
+class ParticleSystem;
+}
+
+namespace Game::Scripts::Behaviours {
+
+// Emitters that start together, after a delay.
+struct ConfettiBatch {
+    ConfettiBatch() = default;
+
+    std::vector<Engine::ParticleSystem*> Confettis;
+    float Delay = 0;
+};
+
+// The success confetti of the game scene: a launch restarts its batches in order.
+class ConfettiBehaviour : public Engine::Component {
+public:
+    static inline Engine::Event<> LaunchBegin;
+    static inline Engine::Event<> LaunchEnd;
+
+    std::vector<ConfettiBatch> _batches;
+    float _delayAfterSequence = 0;
+
+    // Starts the confetti of every enabled confetti component.
+    static void Launch() { LaunchBegin.Raise(); }
+    static bool SceneHasConfetti() { return LaunchBegin.HasListeners(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void OnLaunch();
+    Engine::Routine LaunchSequence();
+
+    Engine::RoutineHandle _sequence;
+};
+
+}  // namespace Game::Scripts::Behaviours
+
+namespace Engine {
+
+// A batch in data: {"Confettis": ["Path/To/Emitter", ...], "Delay": 0.2}.
+template <>
+struct SettingReader<Game::Scripts::Behaviours::ConfettiBatch> {
+    static SettingError Read(const Value& v, const BuildContext& ctx,
+                             Game::Scripts::Behaviours::ConfettiBatch& out);
+};
+
+}  // namespace Engine

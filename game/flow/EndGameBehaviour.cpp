@@ -1,0 +1,31 @@
+#include "game/flow/EndGameBehaviour.h"
+
+#include "engine/core/World.h"
+#include "game/combat/EnemyController.h"
+
+namespace Game::Scripts::Behaviours {
+
+using Controllers::EnemyController;
+
+void EndGameBehaviour::OnEnable() {
+    _phaseList.clear();
+    for (EnemyController* controller : Engine::FindObjectsOfType<EnemyController>()) {
+        _phaseList.emplace_back(controller);
+        controller->PhaseEnded.Add(this, &EndGameBehaviour::OnPhaseEnded);
+    }
+}
+
+void EndGameBehaviour::OnDisable() {
+    for (auto& controller : _phaseList) {
+        if (controller) controller->PhaseEnded.Remove(this, &EndGameBehaviour::OnPhaseEnded);
+    }
+}
+
+void EndGameBehaviour::OnPhaseEnded() {
+    EnemyController* enemies = EnemyController::Instance();
+    if ((enemies && !enemies->EnemyList.empty()) || _isGameEnded) return;
+    _isGameEnded = true;
+    LevelSuccess.Raise(true, _levelEndDelay);
+}
+
+}  // namespace Game::Scripts::Behaviours

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+
+namespace Game::Scripts::Controllers {
+class EnemyController;
+}
+
+namespace Game::Scripts::Behaviours {
+
+// Turns the end of the enemy list into the level's success.
+class EndGameBehaviour : public Engine::Component {
+public:
+    // (success, delay seconds)
+    static inline Engine::Event<bool, float> LevelSuccess;
+
+    float _levelEndDelay = 0.5f;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnPhaseEnded();
+
+    std::vector<Engine::Ref<Controllers::EnemyController>> _phaseList;
+    bool _isGameEnded = false;
+};
+
+}  // namespace Game::Scripts::Behaviours

@@ -1,0 +1,56 @@
+#include "game/flow/LevelBehaviour.h"
+
+#include "engine/effects/RenderSettings.h"
+#include "foundation/routines/CoroutineController.h"
+#include "game/flow/ConfettiBehaviour.h"
+#include "game/flow/EndGameBehaviour.h"
+#include "game/flow/TutorialController.h"
+
+namespace Game::Scripts::Behaviours {
+
+using Utility::Tutorials::TutorialController;
+using Utility::Tutorials::TutorialType;
+
+void LevelBehaviour::Awake() {
+    s_instance = this;
+    if (TutorialController* tutorials = TutorialController::Instance()) {
+        tutorials->Play(
+            TutorialType::Drag,
+            [] {
+                if (TutorialController* t = TutorialController::Instance()) t->StopActiveTutorial();
+            },
+            "Drag To Aim", 1.0f);
+    }
+}
+
+void LevelBehaviour::OnEnable() {
+    EndGameBehaviour::LevelSuccess.Add(this, &LevelBehaviour::Complete);
+}
+
+void LevelBehaviour::OnDisable() {
+    EndGameBehaviour::LevelSuccess.Remove(this, &LevelBehaviour::Complete);
+}
+
+void LevelBehaviour::OnDestroy() {
+    EndGameBehaviour::LevelSuccess.Remove(this, &LevelBehaviour::Complete);
+}
+
+void LevelBehaviour::Initialize(std::function<void()> onInitialized) {
+    if (Started.HasListeners()) Started.Raise();
+    Engine::RenderSettings::SetSkybox(_skybox);
+    if (onInitialized) onInitialized();
+}
+
+void LevelBehaviour::Complete(bool isSuccess, float delayTime) {
+    if (Finished) return;
+    Finished = true;
+    if (isSuccess) ConfettiBehaviour::Launch();
+    KorvexCoroutine::CoroutineController::DoAfterGivenTime(
+        delayTime,
+        [isSuccess] {
+            if (Completed.HasListeners()) Completed.Raise(isSuccess);
+        },
+        std::nullopt, false, true);
+}
+
+}  // namespace Game::Scripts::Behaviours

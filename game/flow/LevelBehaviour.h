@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/effects/Material.h"
+
+namespace Game::Scripts::Behaviours {
+
+// The root of a level: registers the level, starts the drag hint when it wakes, and
+// announces the level's end once, after the end delay.
+class LevelBehaviour : public Engine::Component {
+public:
+    static inline Engine::Event<> Started;
+    static inline Engine::Event<bool> Completed;
+
+    // The level that woke last; null once it is destroyed.
+    static LevelBehaviour* Instance() { return s_instance.get(); }
+
+    std::shared_ptr<Engine::Material> _skybox;
+    // True from the moment the level's end is decided.
+    bool Finished = false;
+
+    void Initialize(std::function<void()> onInitialized = {});
+    // The first decision wins; Completed(isSuccess) follows after delayTime seconds of real
+    // time.
+    void Complete(bool isSuccess, float delayTime = 0);
+    void Dispose() {}
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    static inline Engine::Ref<LevelBehaviour> s_instance;
+};
+
+}  // namespace Game::Scripts::Behaviours

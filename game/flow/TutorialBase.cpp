@@ -1,0 +1,105 @@
+#include "game/flow/TutorialBase.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/routines/CoroutineController.h"
+#include "game/combat/InputController.h"
+
+namespace Game::Scripts::Utility::Tutorials {
+
+using Controllers::InputController;
+
+namespace {
+
+bool InputControllerExists() {
+    return Engine::FindObjectOfType<InputController>() != nullptr;
+}
+
+}  // namespace
+
+Engine::Transform* TutorialBase::Hand() const {
+    return HandImage ? &HandImage->transform() : nullptr;
+}
+
+void TutorialBase::Animate(std::function<void()> onComplete, const std::string& text,
+                           float speedMultiplier) {
+    IsClicked = false;
+    gameObject().SetActive(true);
+    SpeedMultiplier = speedMultiplier;
+    if (!text.empty() && Text) Text->SetText(text);
+    Engine::Ref<TutorialBase> self(this);
+    KorvexCoroutine::CoroutineController::DoAfterCondition(
+        [self] { return !self || self->IsClicked; },
+        [self, onComplete = std::move(onComplete)] {
+            if (self) {
+                self->gameObject().SetActive(false);
+                if (Engine::Transform* hand = self->Hand()) Engine::Tweens::Kill(hand, true);
+            }
+            if (onComplete) onComplete();
+        });
+}
+
+void DragTutorial::Animate(std::function<void()> onComplete, const std::string& text,
+                           float speedMultiplier) {
+    TutorialBase::Animate(std::move(onComplete), text, 1.0f);
+    _swingX = 120;
+    if (InputControllerExists()) InputController::DragBegin.Add(this, &DragTutorial::OnDrag);
+    Swing(speedMultiplier);
+}
+
+void DragTutorial::Swing(float speedMultiplier) {
+    Engine::RectTransform* hand = HandImage;
+    if (!hand) return;
+    Engine::Tweens::To<float>([hand] { return hand->anchoredPosition().x; },
+                              [hand](float x) {
+                                  hand->SetAnchoredPosition({x, hand->anchoredPosition().y});
+                              },
+                              _swingX, (1 / speedMultiplier) * 0.5f)
+        .SetEase(Engine::Ease::Linear)
+        .SetLoops(2, Engine::LoopType::Yoyo)
+        .SetTarget(&hand->transform())
+        .OnComplete([this, speedMultiplier] {
+            if (IsClicked) return;
+            _swingX = -_swingX;
+            Swing(speedMultiplier);
+        });
+}
+
+void DragTutorial::OnDrag(Engine::Vector3 /*direction*/) {
+    InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
+    OnFinish();
+}
+
+void DragTutorial::OnDisable() {
+    InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
+}
+void DragTutorial::OnDestroy() {
+    InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
+}
+
+void TapTutorial::Animate(std::function<void()> onComplete, const std::string& text,
+                          float speedMultiplier) {
+    TutorialBase::Animate(std::move(onComplete), text, 1.0f);
+    Engine::Transform* hand = Hand();
+    if (hand) hand->SetLocalScale(_initialScale);
+    if (InputControllerExists()) InputController::PointerDown.Add(this, &TapTutorial::PointerDown);
+    if (!hand) return;
+    Engine::Tweens::DOScale(*hand, hand->localScale() * 0.6f, (1 / speedMultiplier) * 0.4f)
+        .SetEase(Engine::Ease::InExpo)
+        .SetLoops(-1, Engine::LoopType::Yoyo);
+}
+
+void TapTutorial::PointerDown(Engine::Vector2 /*position*/) {
+    InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
+    OnFinish();
+    if (Engine::Transform* hand = Hand()) hand->SetLocalScale(_initialScale);
+}
+
+void TapTutorial::OnDestroy() {
+    InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
+}
+
+}  // namespace Game::Scripts::Utility::Tutorials

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/Input.h"
+#include "game/combat/BulletBehaviour.h"
+#include "game/combat/BulletController.h"
+#include "game/combat/EnemyBehaviour.h"
+#include "game/combat/EnemyController.h"
+#include "game/combat/MagazineController.h"
+#include "game/combat/PlayerBehaviour.h"
+#include "game/flow/LevelBehaviour.h"
+#include "tests/game/support/GameTest.h"
+
+using namespace Engine;
+using namespace Game::Scripts::Behaviours;
+using namespace Game::Scripts::Controllers;
+
+namespace {
+
+// Pixels of horizontal drag that turn the aim from straight ahead to `degrees`.
+float DragFor(float degrees) {
+    return degrees / 0.2f;
+}
+
+// The heading, seen from above, from the shot's start (0, 0.5) to a point.
+float HeadingTo(float x, float z) {
+    return std::atan2(x, z - 0.5f) * 180 / 3.14159265f;
+}
+
+class LevelPlay : public GameTestSupport::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        token = LevelBehaviour::Completed.Add([this](bool success) {
+            outcome = success;
+            completedFrame = Time::frameCount();
+            completedAt = Time::realtimeSinceStartup();
+        });
+    }
+    void TearDown() override {
+        LevelBehaviour::Completed.Remove(token);
+        GameTest::TearDown();
+    }
+
+    EnemyBehaviour* Enemy(const char* name) {
+        Transform* t = level->transform().Find(std::string("Enemies/") + name);
+        return t ? t->gameObject().GetComponent<EnemyBehaviour>() : nullptr;
+    }
+    // Waits for the character to stand at its stop, then fires at a heading.
+    void ShootAt(float degrees, float currentHeading = 0) {
+        world.RunFor(0.6f);
+        Swipe(DragFor(degrees - currentHeading));
+        RunUntilNoBullets();
+    }
+
+    Event<bool>::Token token = 0;
+    std::optional<bool> outcome;
+    int64_t completedFrame = -1;
+    double completedAt = 0;
+};
+
+TEST_F(LevelPlay, StraightShotKillsTheOnlyEnemyAndWins) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    ShootAt(0);
+    EXPECT_TRUE(Enemy("Enemy1")->IsDead);
+    EXPECT_TRUE(LevelBehaviour::Instance()->Finished);
+    EXPECT_EQ(2, MagazineController::Instance()->RemainingBullets);
+    world.RunFor(1);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(*outcome);
+}
+
+TEST_F(LevelPlay, BulletBouncesOffTheBumperAroundTheObstacle) {
+    ASSERT_TRUE(StartLevel("Bounce"));
+    ShootAt(HeadingTo(6.5f, 10));
+    EXPECT_TRUE(Enemy("Enemy1")->IsDead);
+    world.RunFor(1);
+    EXPECT_EQ(std::optional<bool>(true), outcome);
+}
+
+TEST_F(LevelPlay, BulletPassesThroughEnemiesUntilTheLastOneStopsIt) {
+    ASSERT_TRUE(StartLevel("Line"));
+    ShootAt(0);
+    EXPECT_TRUE(Enemy("Enemy1")->IsDead);
+    EXPECT_TRUE(Enemy("Enemy2")->IsDead) << "the bullet flew on through the first enemy";
+    EXPECT_FALSE(Enemy("Enemy3")->IsDead);
+    EXPECT_FALSE(outcome.has_value());
+
+    // One enemy left: the bullet that kills it is destroyed at once.
+    world.RunFor(0.6f);
+    Swipe(DragFor(HeadingTo(-5, 12)));
+    world.RunFor(0.2f);
+    for (int frame = 0; frame < 120 && !Enemy("Enemy3")->IsDead; ++frame)
+        world.Step(1.0f / 60);
+    ASSERT_TRUE(Enemy("Enemy3")->IsDead);
+    world.Step(1.0f / 60);
+    EXPECT_TRUE(BulletController::Instance()->ActiveBullets.empty());
+}
+
+TEST_F(LevelPlay, DefeatComesTheFrameAfterTheLastBulletLeavesTheArena) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    ShootAt(60);
+    ShootAt(-60, 60);
+    EXPECT_FALSE(outcome.has_value()) << "bullets remain in the magazine";
+    world.RunFor(0.6f);
+    Swipe(DragFor(120));
+    world.RunFor(0.2f);
+    int64_t emptiedAt = -1;
+    for (int frame = 0; frame < 600 && !outcome; ++frame) {
+        world.Step(1.0f / 60);
+        if (emptiedAt < 0 && BulletController::Instance()->ActiveBullets.empty()) {
+            emptiedAt = Time::frameCount();
+        }
+    }
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(emptiedAt + 1, completedFrame);
+    EXPECT_FALSE(Enemy("Enemy1")->IsDead);
+}
+
+class LevelEndDelay : public LevelPlay, public ::testing::WithParamInterface<float> {};
+
+TEST_P(LevelEndDelay, SuccessArrivesHalfASecondOfRealTimeAfterTheLastDeath) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    Time::SetTimeScale(GetParam());
+    world.RunFor(0.6f / GetParam());
+    Swipe(0);
+    double diedAt = -1;
+    for (int frame = 0; frame < 1200 && !outcome; ++frame) {
+        world.Step(1.0f / 60);
+        if (diedAt < 0 && Enemy("Enemy1")->IsDead) diedAt = Time::realtimeSinceStartup();
+    }
+    Time::SetTimeScale(1);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(*outcome);
+    EXPECT_NEAR(0.5, completedAt - diedAt, 1.5 / 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, LevelEndDelay, ::testing::Values(0.5f, 1.0f, 2.0f));
+
+TEST_F(LevelPlay, RunTriggerDeathMovesTheCharacterToItsNextWaypoint) {
+    ASSERT_TRUE(StartLevel("Run"));
+    Transform& player = level->transform().Find("Player")->gameObject().transform();
+    world.RunFor(1.5f);
+    EXPECT_NEAR(0, Vector3::Distance(player.position(), {0, 0, 0}), 0.05f);
+    Swipe(DragFor(HeadingTo(3, 12)));
+    RunUntilNoBullets();
+    EXPECT_TRUE(Enemy("Enemy1")->IsDead);
+    EXPECT_FALSE(outcome.has_value()) << "two enemies are left";
+    world.RunFor(4);
+    EXPECT_NEAR(0, Vector3::Distance(player.position(), {2, 0, 8}), 0.05f);
+}
+
+TEST_F(LevelPlay, HorizontalDragTurnsTheAimByAFifthOfADegreePerPixel) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    world.RunFor(0.6f);
+    Transform& aim = level->transform().Find("Player/AimTarget")->gameObject().transform();
+    Vector2 at = Centre();
+    Input::QueuePointerDown(at);
+    world.Step(1.0f / 60);
+    Input::QueuePointerMove({at.x + 100, at.y});
+    world.Step(1.0f / 60);
+    EXPECT_NEAR(20, aim.eulerAngles().y, 1e-3f);
+    Input::QueuePointerMove({at.x + 100, at.y + 150});
+    world.Step(1.0f / 60);
+    EXPECT_NEAR(20, aim.eulerAngles().y, 1e-3f) << "vertical movement does not turn the aim";
+    Input::QueuePointerUp({at.x + 100, at.y + 150});
+    world.RunFor(0.3f);
+    ASSERT_EQ(1u, BulletController::Instance()->ActiveBullets.size());
+    Vector3 d = BulletController::Instance()->ActiveBullets[0]->Direction();
+    EXPECT_NEAR(std::sin(20 * 3.14159265f / 180), d.x, 1e-4f);
+    EXPECT_NEAR(0, d.y, 1e-5f);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/combat/InputController.h"
+#include "game/flow/TutorialController.h"
+#include "tests/game/support/GameTest.h"
+
+using namespace Engine;
+using Game::Scripts::Controllers::InputController;
+using namespace Game::Scripts::Utility::Tutorials;
+
+namespace {
+
+class Tutorials : public GameTestSupport::GameTest {
+protected:
+    GameObject& Hint(const char* name) {
+        return TutorialController::Instance()->transform().Find(name)->gameObject();
+    }
+    float HandX(const char* name) {
+        return Hint(name).GetComponent<TutorialBase>()->HandImage->anchoredPosition().x;
+    }
+};
+
+TEST_F(Tutorials, DragHintClosesOnTheFrameAfterTheFirstDragPastTheThreshold) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    GameObject& drag = Hint("Drag");
+    EXPECT_TRUE(drag.activeSelf());
+    EXPECT_EQ("Drag To Aim",
+              drag.transform().Find("Caption")->gameObject().GetComponent<Text>()->text());
+    world.RunFor(0.6f);
+
+    Swipe(0);  // a tap: no drag
+    world.RunFor(0.5f);
+    EXPECT_TRUE(drag.activeSelf());
+
+    int64_t dragBeginFrame = -1;
+    auto token =
+        InputController::DragBegin.Add([&](Vector3) { dragBeginFrame = Time::frameCount(); });
+    Vector2 at = Centre();
+    Input::QueuePointerDown(at);
+    world.Step(1.0f / 60);
+    Input::QueuePointerMove({at.x + 30, at.y});
+    int64_t closedFrame = -1;
+    for (int frame = 0; frame < 10 && closedFrame < 0; ++frame) {
+        world.Step(1.0f / 60);
+        if (!drag.activeSelf()) closedFrame = Time::frameCount();
+    }
+    InputController::DragBegin.Remove(token);
+    ASSERT_GE(dragBeginFrame, 0);
+    EXPECT_EQ(dragBeginFrame + 1, closedFrame);
+    EXPECT_TRUE(log.Contains(LogChannel::Warning, "There is not an active tutorial!"));
+}
+
+TEST_F(Tutorials, PlayWhileAHintShowsIsRefusedAndTheHintKeepsRunning) {
+    expectNoErrors = false;
+    SpawnFirstScene();
+    TutorialController* tutorials = TutorialController::Instance();
+    bool tapCompleted = false;
+    tutorials->Play(TutorialType::Drag);
+    tutorials->Play(TutorialType::Tap, [&] { tapCompleted = true; });
+    world.RunFor(0.5f);
+    EXPECT_TRUE(log.Contains(LogChannel::Error, "There is a tutorial which is currently running!"));
+    EXPECT_TRUE(Hint("Drag").activeSelf());
+    EXPECT_FALSE(Hint("Tap").activeSelf());
+    EXPECT_FALSE(tapCompleted);
+}
+
+TEST_F(Tutorials, UnknownTypeIsNamedInTheError) {
+    expectNoErrors = false;
+    SpawnFirstScene();
+    TutorialController::Instance()->Play(static_cast<TutorialType>(7));
+    EXPECT_TRUE(log.Contains(LogChannel::Error, "There is not a tutorial with type: 7"));
+}
+
+TEST_F(Tutorials, StoppingTheHintClosesItAndCallsItsCompletion) {
+    SpawnFirstScene();
+    int completed = 0;
+    TutorialController::Instance()->Play(
+        TutorialType::Tap, [&] { ++completed; }, "Tap!");
+    world.RunFor(0.2f);
+    EXPECT_TRUE(Hint("Tap").activeSelf());
+    TutorialController::Instance()->StopActiveTutorial();
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);
+    EXPECT_FALSE(Hint("Tap").activeSelf());
+    EXPECT_EQ(1, completed);
+    TutorialController::Instance()->StopActiveTutorial();
+    EXPECT_TRUE(log.Contains(LogChannel::Warning, "There is not an active tutorial!"));
+}
+
+struct SwingCase {
+    float speed;
+    float leg;  // seconds from the start out to +120
+};
+
+class DragSwing : public Tutorials, public ::testing::WithParamInterface<SwingCase> {};
+
+TEST_P(DragSwing, HandSwingsOutAndBackThenToTheOtherSide) {
+    SpawnFirstScene();
+    TutorialController::Instance()->Play(TutorialType::Drag, {}, "", GetParam().speed);
+    float leg = GetParam().leg;
+    world.Step(1.0f / 600);
+    world.RunFor(leg, 600);
+    EXPECT_NEAR(120, HandX("Drag"), 3);
+    world.RunFor(leg, 600);
+    EXPECT_NEAR(0, HandX("Drag"), 3);
+    world.RunFor(leg, 600);
+    EXPECT_NEAR(-120, HandX("Drag"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, DragSwing,
+                         ::testing::Values(SwingCase{1, 0.5f}, SwingCase{2, 0.25f}));
+
+}  // namespace

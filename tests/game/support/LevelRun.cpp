@@ -1,0 +1,157 @@
+#include "tests/game/support/LevelRun.h"
+
+#include <cmath>
+
+#include "engine/camera/IkChain.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Input.h"
+#include "game/combat/BulletController.h"
+#include "game/combat/EnemyBehaviour.h"
+#include "game/combat/EnemyController.h"
+#include "game/combat/InputController.h"
+#include "game/combat/MagazineController.h"
+#include "game/combat/PlayerBehaviour.h"
+#include "game/flow/LevelBehaviour.h"
+
+namespace GameTestSupport {
+
+using namespace Engine;
+using Game::Scripts::Behaviours::EnemyBehaviour;
+using Game::Scripts::Behaviours::LevelBehaviour;
+using Game::Scripts::Behaviours::PlayerBehaviour;
+using Game::Scripts::Controllers::BulletController;
+using Game::Scripts::Controllers::EnemyController;
+using Game::Scripts::Controllers::InputController;
+using Game::Scripts::Controllers::MagazineController;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr float kDegreesPerPixel = 0.2f;
+
+GameObject* Spawn(Scene& scene, std::string_view path) {
+    const Template* t = Resources::Load(path);
+    return t ? scene.Instantiate(*t) : nullptr;
+}
+
+bool ShotInFlight() {
+    BulletController* bullets = BulletController::Instance();
+    return bullets && !bullets->ActiveBullets.empty();
+}
+
+}  // namespace
+
+GameObject* StartLevel(Scene& scene, std::string_view name) {
+    if (!MagazineController::Instance()) {
+        for (const char* piece : {"Prefabs/MainCamera", "Prefabs/InputController",
+                                  "Prefabs/Magazine", "Prefabs/Tutorials", "Prefabs/Confetti"}) {
+            if (!Spawn(scene, piece)) return nullptr;
+        }
+    }
+    GameObject* level = Spawn(scene, "Levels/Level_" + std::string(name));
+    if (!level) return nullptr;
+    MagazineController::Instance()->SetActive(true);
+    level->GetComponent<LevelBehaviour>()->Initialize();
+    return level;
+}
+
+Vector2 ScreenCentre() {
+    return {Screen::Width() * 0.5f, Screen::Height() * 0.5f};
+}
+
+void Swipe(World& world, float dx) {
+    Vector2 at = ScreenCentre();
+    Input::QueuePointerDown(at);
+    world.Step(kFrame);
+    if (dx != 0) {
+        // The event system begins a drag 10 pixels out: go out past it, then to the end.
+        float out = std::abs(dx) >= 20 ? dx : (dx > 0 ? dx + 40 : dx - 40);
+        Input::QueuePointerMove({at.x + out, at.y});
+        world.Step(kFrame);
+        if (out != dx) {
+            Input::QueuePointerMove({at.x + dx, at.y});
+            world.Step(kFrame);
+        }
+    }
+    Input::QueuePointerUp({at.x + dx, at.y});
+    world.Step(kFrame);
+}
+
+LevelRun::LevelRun(std::string_view level) : _world(std::make_unique<World>()) {
+    InputController::IsPressed = false;
+    _token = LevelBehaviour::Completed.Add([this](bool success) { _outcome = success; });
+    _level = StartLevel(_world->scene(), level);
+    if (_level) _player = _level->GetComponentInChildren<PlayerBehaviour>();
+}
+
+LevelRun::~LevelRun() {
+    LevelBehaviour::Completed.Remove(_token);
+    _world.reset();
+    InputController::IsPressed = false;
+}
+
+bool LevelRun::WaitUntilReady() {
+    if (!_player) return false;
+    // The path tween starts playing at the first tween update after the character starts,
+    // so input counts as available once it has stayed so for a few frames.
+    int availableFrames = 0;
+    for (float waited = 0; waited < 15; waited += kFrame) {
+        LevelBehaviour* level = LevelBehaviour::Instance();
+        if (!level || level->Finished) return false;
+        availableFrames = _player->InputAvailable() ? availableFrames + 1 : 0;
+        if (availableFrames >= 6) return true;
+        _world->Step(kFrame);
+    }
+    return false;
+}
+
+void LevelRun::Shoot(float heading) {
+    int runTriggersBefore = 0;
+    for (EnemyBehaviour* e : _level->GetComponentsInChildren<EnemyBehaviour>()) {
+        runTriggersBefore += e->IsDead && e->IsRunTrigger;
+    }
+    Swipe(*_world, (heading - AimHeading()) / kDegreesPerPixel);
+    RunUntilNoBullets();
+    int runTriggersAfter = 0;
+    for (EnemyBehaviour* e : _level->GetComponentsInChildren<EnemyBehaviour>()) {
+        runTriggersAfter += e->IsDead && e->IsRunTrigger;
+    }
+    // A run trigger's death sends the character on after a second's pause.
+    if (runTriggersAfter > runTriggersBefore) _world->RunFor(1.1f);
+}
+
+void LevelRun::RunUntilNoBullets() {
+    // The bullet leaves at the firing frame of the firing clip.
+    for (float t = 0; t < 0.5f && !ShotInFlight(); t += kFrame)
+        _world->Step(kFrame);
+    for (float t = 0; t < 10 && ShotInFlight(); t += kFrame)
+        _world->Step(kFrame);
+}
+
+void LevelRun::Finish(float limit) {
+    LevelBehaviour* level = LevelBehaviour::Instance();
+    if (!level || !level->Finished) return;
+    for (float t = 0; t < limit && !_outcome; t += kFrame)
+        _world->Step(kFrame);
+}
+
+int LevelRun::RemainingHealth() const {
+    int health = 0;
+    if (EnemyController* enemies = EnemyController::Instance()) {
+        for (EnemyBehaviour* e : enemies->EnemyList)
+            health += e->_health;
+    }
+    return health;
+}
+
+float LevelRun::AimHeading() const {
+    Transform* aim =
+        _player && _player->_rotationPoint ? _player->_rotationPoint->target() : nullptr;
+    if (!aim) return 0;
+    float yaw = aim->eulerAngles().y;
+    return yaw > 180 ? yaw - 360 : yaw;
+}
+
+}  // namespace GameTestSupport
