@@ -34,7 +34,7 @@ struct Pose {
     }
     // This pose followed by a pose given relative to it.
     Pose operator*(const Pose& local) const {
-        return {position + rotation * local.position, (rotation * local.rotation).normalized()};
+        return {position + rotation * local.position, rotation * local.rotation};
     }
     Pose Inverse() const {
         Quaternion inv = Quaternion::Inverse(rotation);

@@ -57,27 +57,35 @@ bool ByKey(const Overlap& a, const Overlap& b) {
     return a.key < b.key;
 }
 
-// Collects every collider a swept shape meets that makes a trigger pair with the mover.
+// Collects every collider a swept shape meets that makes a trigger pair with the mover,
+// leaving out those it already overlapped: they cannot be entered again.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(ColliderEntry& mover, std::vector<std::pair<float, ColliderEntry*>>& hits)
-        : _mover(mover), _hits(hits) {}
+    SweepCallback(ColliderEntry& mover, const std::vector<Overlap>& overlapping,
+                  std::vector<std::pair<float, ColliderEntry*>>& hits)
+        : _mover(mover), _overlapping(overlapping), _hits(hits) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         Side other = SideOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!other.collider) return other.body != _mover.body;  // children are checked one by one
-        return ReportsOverlap(SideOf(_mover), other);
+        return ReportsOverlap(SideOf(_mover), other) && !Overlapping(*other.collider);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderEntry* other = ColliderOf(r.m_hitCollisionObject, child);
-        if (other && ReportsOverlap(SideOf(_mover), SideOf(*other))) {
+        if (other && ReportsOverlap(SideOf(_mover), SideOf(*other)) && !Overlapping(*other)) {
             _hits.emplace_back(r.m_hitFraction, other);
         }
         return m_closestHitFraction;  // stays 1: every hit along the way counts
     }
 
 private:
+    bool Overlapping(const ColliderEntry& other) const {
+        Overlap probe{Key(_mover, other), nullptr, nullptr};
+        return std::binary_search(_overlapping.begin(), _overlapping.end(), probe, ByKey);
+    }
+
     ColliderEntry& _mover;
+    const std::vector<Overlap>& _overlapping;
     std::vector<std::pair<float, ColliderEntry*>>& _hits;
 };
 
@@ -145,7 +153,7 @@ void WorldImpl::Sweep(ColliderEntry& e, const Pose& from, const Pose& to) {
     // A shorter move cannot pass over anything it does not touch at one of its ends.
     if (Vector3::Distance(from.position, to.position) <= e.innerRadius) return;
     _sweepHits.clear();
-    SweepCallback callback(e, _sweepHits);
+    SweepCallback callback(e, _overlaps, _sweepHits);
     _dynamics.convexSweepTest(e.shape.get(), ToBt(from), ToBt(to), callback);
     for (const auto& [fraction, other] : _sweepHits)
         _swept.push_back({fraction, &e, other});

@@ -185,6 +185,22 @@ TEST_F(Triggers, AStaticTriggerMovedOntoABodyReportsIt) {
     EXPECT_EQ(Names{"Bullet"}, Entered(gate));
 }
 
+TEST_F(Triggers, ColliderSettingsChangedAtRunTimeCountFromTheNextStep) {
+    GameObject& gate = StaticBox("Gate", {0, 0, 3}, {2, 2, 2}, false);
+    auto* box = gate.GetComponent<BoxCollider>();
+    Rigidbody& bullet = KinematicSphere("Bullet", {0, 0, 0}, 0.25f, false);
+    MoveAndStep(bullet, {0, 0, 2.5f});
+    EXPECT_TRUE(Entered(gate).empty()) << "two solids";
+    box->isTrigger = true;
+    world.Step(kStep);
+    EXPECT_EQ(Names{"Bullet"}, Entered(gate));
+    MoveAndStep(bullet, {0, 0, -2});
+    box->size = {2, 2, 8};                         // now reaching z = -1
+    gate.transform().SetLocalScale({1, 1, 1.5f});  // and z = -3
+    world.Step(kStep);
+    EXPECT_EQ(2u, Entered(gate).size());
+}
+
 TEST_F(Triggers, DisabledCollidersAreNotReportedAndReEnablingIsANewEntry) {
     GameObject& gate = StaticBox("Gate", {0, 0, 3}, {2, 2, 2});
     auto* box = gate.GetComponent<BoxCollider>();
