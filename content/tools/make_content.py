@@ -302,8 +302,8 @@ def stress():
     """Gates in a row, so that more than 50 bullets fly at once among bumpers and enemies."""
     slow = {"_bulletSpeedMultiplier": 0.02, "_bulletInstantiateDelay": 0.05}
     gates = [(0, 3 + 2.5 * i, 9, 0, slow) for i in range(6)]
-    bumpers = [(-7, 20, 60), (7, 20, -60), (-4, 26, 20), (4, 26, -20)]
-    enemies = [(x, z, 1000) for x in (-5, 5) for z in (12, 18, 24)]
+    bumpers = [(0, 26, 35), (-7, 20, 60), (7, 20, -60), (4, 26, -20)]
+    enemies = [(0, 19, 1000), (0, 22, 1000)] + [(x, z, 1000) for x in (-5, 5) for z in (12, 24)]
     return level("Stress", enemies=enemies, gates=gates, bumpers=bumpers)
 
 
