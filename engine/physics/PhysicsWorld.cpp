@@ -4,8 +4,7 @@
 
 namespace Engine {
 
-PhysicsWorld::PhysicsWorld(World& world)
-    : _impl(std::make_unique<PhysicsDetail::WorldImpl>(world)) {}
+PhysicsWorld::PhysicsWorld(World&) : _impl(std::make_unique<PhysicsDetail::WorldImpl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

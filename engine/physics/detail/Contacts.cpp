@@ -150,7 +150,7 @@ void WorldImpl::CollectEnters() {
 }
 
 void WorldImpl::Sweep(ColliderEntry& e, const Pose& from, const Pose& to) {
-    // A shorter move cannot pass over anything it does not touch at one of its ends.
+    // The two ends of a shorter move cover its path but for a sliver at the sides.
     if (Vector3::Distance(from.position, to.position) <= e.innerRadius) return;
     _sweepHits.clear();
     SweepCallback callback(e, _overlaps, _sweepHits);

@@ -18,10 +18,8 @@ btCollisionObject* ColliderEntry::bulletObject() const {
 BodyEntry::BodyEntry() = default;
 BodyEntry::~BodyEntry() = default;
 
-WorldImpl::WorldImpl(World& world)
-    : _world(world),
-      _dispatcher(&_config),
-      _dynamics(&_dispatcher, &_broadphase, &_solver, &_config) {
+WorldImpl::WorldImpl()
+    : _dispatcher(&_config), _dynamics(&_dispatcher, &_broadphase, &_solver, &_config) {
     _dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep; their bounds are updated when they move.
     _dynamics.setForceUpdateAllAabbs(false);

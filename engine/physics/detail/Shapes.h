@@ -27,8 +27,8 @@ ShapeParams ReadShapeParams(const Collider& c);
 // The shape in world units (the object's scale applied). `owner` names the object in
 // messages about settings that cannot be used as they are.
 std::unique_ptr<btConvexInternalShape> MakeShape(const ShapeParams& p, const std::string& owner);
-// The radius of the largest sphere the shape holds about its centre: a move shorter than
-// it cannot pass over anything without touching it at its start or its end.
+// The radius of the largest sphere the shape holds about its centre. The shape at the two
+// ends of a shorter move covers the path between them, but for a sliver at the sides.
 float InnerRadius(const ShapeParams& p);
 // The collider's pose relative to its object.
 Pose LocalPose(const ShapeParams& p);

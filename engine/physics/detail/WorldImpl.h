@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,7 +20,6 @@
 namespace Engine::PhysicsDetail {
 
 struct BodyEntry;
-class WorldImpl;
 
 // Bullet objects carry their entry in the user pointer and its kind in the user index.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
@@ -85,7 +84,7 @@ struct PairFilter : btOverlapFilterCallback {
 
 class WorldImpl {
 public:
-    explicit WorldImpl(World& world);
+    WorldImpl();
     ~WorldImpl();
     WorldImpl(const WorldImpl&) = delete;
     WorldImpl& operator=(const WorldImpl&) = delete;
@@ -100,6 +99,8 @@ public:
     void Remove(Rigidbody& rb);
     // Applies the rigid body's settings and colliders to its Bullet body.
     void RebuildBody(BodyEntry& b);
+    Vector3 gravity() const;
+    void SetGravity(Vector3 gravity);
 
     // Step.cpp
     void Step(float dt);
@@ -107,9 +108,6 @@ public:
 
     // Contacts.cpp
     void Forget(ColliderEntry& e);
-
-    Vector3 gravity() const;
-    void SetGravity(Vector3 gravity);
 
     // Queries.cpp
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, int layerMask);
@@ -148,7 +146,6 @@ private:
     // Contacts.cpp
     void CollectEnters();
     void Sweep(ColliderEntry& e, const Pose& from, const Pose& to);
-    void AddSweptEnters();
     void ReadOverlaps();
     void Deliver();
     void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
@@ -156,7 +153,6 @@ private:
     // Queries.cpp
     float RayLength(const Ray& ray, float maxDistance);
 
-    World& _world;
     PairFilter _filter;
     btDefaultCollisionConfiguration _config;
     btCollisionDispatcher _dispatcher;
