@@ -91,7 +91,10 @@ TEST_P(DragThreshold, FourHundredDpiScreenNeedsMoreThanTwoPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Pixels, DragThreshold,
                          ::testing::Values(ThresholdCase{1, false}, ThresholdCase{2, false},
-                                           ThresholdCase{3, true}));
+                                           ThresholdCase{3, true}),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.pixels)) + "Pixels";
+                         });
 
 TEST_F(InputEvents, DragBeginComesFramesAfterTheDragStartedAndOnlyOnce) {
     Down({100, 100});

@@ -140,7 +140,10 @@ TEST_P(LevelEndDelay, SuccessArrivesHalfASecondOfRealTimeAfterTheLastDeath) {
     EXPECT_NEAR(0.5, completedAt - diedAt, 1.5 / 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(TimeScales, LevelEndDelay, ::testing::Values(0.5f, 1.0f, 2.0f));
+INSTANTIATE_TEST_SUITE_P(TimeScales, LevelEndDelay, ::testing::Values(0.5f, 1.0f, 2.0f),
+                         [](const auto& info) {
+                             return "Scale" + std::to_string(int(info.param * 10)) + "Tenths";
+                         });
 
 TEST_F(LevelPlay, RunTriggerDeathMovesTheCharacterToItsNextWaypoint) {
     ASSERT_TRUE(StartLevel("Run"));

@@ -114,6 +114,9 @@ TEST_P(DragSwing, HandSwingsOutAndBackThenToTheOtherSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, DragSwing,
-                         ::testing::Values(SwingCase{1, 0.5f}, SwingCase{2, 0.25f}));
+                         ::testing::Values(SwingCase{1, 0.5f}, SwingCase{2, 0.25f}),
+                         [](const auto& info) {
+                             return "Speed" + std::to_string(int(info.param.speed));
+                         });
 
 }  // namespace
