@@ -167,6 +167,31 @@ TEST_F(CombatRules, ObstacleHitWithBulletsStillFlyingNeitherEndsNorRespawns) {
     EXPECT_EQ(0, rock->childCount()) << "explosions are destroyed after a second";
 }
 
+TEST_F(CombatRules, OnlyBulletsLeavingTheArenaEndAShot) {
+    ASSERT_TRUE(Build(Enemy("E", -6, 20, 1), R"(, {"name": "Edge", "tag": "Wall",
+        "position": [0, 0, 40], "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [40, 6, 2]},
+          {"type": "OutOfBoundsBehaviour"}]},
+        {"name": "Debris", "position": [10, 1, 36], "components": [
+          {"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider", "radius": 0.3}]})"));
+    Fire({0, 1, 0});
+    world.RunFor(0.5f);
+    ASSERT_TRUE(Gate()->IsUsed());
+    ASSERT_EQ(2u, InFlight());
+    Destroy(BulletController::Instance()->ActiveBullets[0]->gameObject());
+    world.Step(1.0f / 60);
+    ASSERT_EQ(1u, InFlight());
+    // A ragdoll part flying out while the shot goes on is no reason to respawn the gates.
+    auto* debris = level->transform().Find("Debris")->gameObject().GetComponent<Rigidbody>();
+    debris->SetVelocity({0, 0, 20});
+    world.RunFor(0.3f);
+    EXPECT_TRUE(Gate()->IsUsed());
+    EXPECT_TRUE(level->transform().Find("Debris")) << "only bullets are destroyed";
+    world.RunFor(3);
+    EXPECT_EQ(0u, InFlight());
+    EXPECT_FALSE(Gate()->IsUsed()) << "the last bullet out ended the shot";
+}
+
 TEST_F(CombatRules, LastBulletGoneEndsTheLevelOnlyWithAnEmptyMagazine) {
     ASSERT_TRUE(Build(Enemy("E", -6, 20, 1)));
     BulletBehaviour* bullet = Fire({0, 1, -5});

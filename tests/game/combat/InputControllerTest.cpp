@@ -142,6 +142,38 @@ TEST_F(InputEvents, ScreenSpaceDragsFromTheCentreMeasuredAtStart) {
     EXPECT_NEAR(101 - 270, lastWorld.x, 1e-3f) << "half of the 540-pixel width at start";
 }
 
+TEST_F(InputEvents, ScaledModeReportsThePositionOverTheScreenEvenWhenOff) {
+    input->InputType = InputType::ScaledScreenSpace;
+    input->Toggle(false);
+    std::vector<Vector3> scaled;
+    auto token = InputController::ScaledDragging.Add([&](Vector3 v) { scaled.push_back(v); });
+    Down({100, 100});
+    BeginDrag();
+    MoveTo({270, 240});
+    InputController::ScaledDragging.Remove(token);
+    ASSERT_EQ(1u, scaled.size());
+    EXPECT_FLOAT_EQ(0.5f, scaled[0].x);
+    EXPECT_FLOAT_EQ(0.25f, scaled[0].y);
+    EXPECT_EQ(0, Count("Dragging"));
+}
+
+TEST_F(InputEvents, DragEndReportsTheRecordAndLeavesTheControllerIdle) {
+    int ends = 0;
+    auto token = InputController::DragEnd.Add([&](const PointerEventData& d) {
+        ++ends;
+        EXPECT_EQ(Vector2(150, 100), d.position);
+    });
+    Down({100, 100});
+    BeginDrag();
+    MoveTo({150, 100});
+    world.RunFrames(3);
+    EXPECT_FALSE(input->Idle());
+    Up();
+    InputController::DragEnd.Remove(token);
+    EXPECT_EQ(1, ends);
+    EXPECT_TRUE(input->Idle());
+}
+
 TEST_F(InputEvents, ToggledOffOnlyPressedIsRaisedAndBackOnADragBeginComesLate) {
     int pressed = 0;
     auto token = InputController::Pressed.Add([&](bool) { ++pressed; });
