@@ -40,7 +40,8 @@ void Scene::OnBecameActive(Component& c) {
     if (!c._enabled || c._onEnableCalled) return;
     c._onEnableCalled = true;
     c._updateSlot = static_cast<int32_t>(_updates.size());
-    _updates.push_back(&c);
+    _updates.push_back(
+        {&c, static_cast<uint8_t>((c._started ? 0 : kNotStarted) | c._unusedCallbacks)});
     if (!c._started) _starts.emplace_back(&c);
     c.OnEnable();
 }
@@ -55,16 +56,16 @@ void Scene::OnBecameInactive(Component& c) {
 
 void Scene::RemoveFromUpdates(Component& c) {
     if (c._updateSlot < 0) return;
-    _updates[c._updateSlot] = nullptr;
+    _updates[c._updateSlot] = {nullptr, kRemoved};
     c._updateSlot = -1;
     _updatesHaveHoles = true;
 }
 
 void Scene::CompactUpdates() {
     if (!_updatesHaveHoles) return;
-    std::erase(_updates, nullptr);
+    std::erase_if(_updates, [](const UpdateSlot& s) { return s.component == nullptr; });
     for (size_t i = 0; i < _updates.size(); ++i)
-        _updates[i]->_updateSlot = static_cast<int32_t>(i);
+        _updates[i].component->_updateSlot = static_cast<int32_t>(i);
     _updatesHaveHoles = false;
 }
 
@@ -134,11 +135,18 @@ void Scene::ForEachActiveComponent(const std::function<void(Component&)>& f) con
     }
 }
 
+void Scene::RunCallback(size_t slot, uint8_t callback, void (Component::*method)()) {
+    if (_updates[slot].skip & (callback | kNotStarted | kRemoved)) return;
+    Component* c = _updates[slot].component;
+    (c->*method)();
+    // The callback may have removed the component, or moved the list by adding others.
+    if (c->_updateSlot >= 0) _updates[c->_updateSlot].skip |= c->_unusedCallbacks;
+}
+
 void Scene::RunFixedUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _updates[i];
-        if (c && c->_started && !(c->_unusedCallbacks & Component::kFixedUpdate)) c->FixedUpdate();
+        RunCallback(i, Component::kFixedUpdate, &Component::FixedUpdate);
     }
 }
 
@@ -154,21 +162,20 @@ void Scene::RunStartsAndUpdates() {
                 continue;
             }
             c->_started = true;
+            _updates[c->_updateSlot].skip &= ~kNotStarted;
             c->Start();
         }
     }
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _updates[i];
-        if (c && c->_started && !(c->_unusedCallbacks & Component::kUpdate)) c->Update();
+        RunCallback(i, Component::kUpdate, &Component::Update);
     }
 }
 
 void Scene::RunLateUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _updates[i];
-        if (c && c->_started && !(c->_unusedCallbacks & Component::kLateUpdate)) c->LateUpdate();
+        RunCallback(i, Component::kLateUpdate, &Component::LateUpdate);
     }
 }
 
@@ -195,6 +202,7 @@ void Scene::DestroyNow(GameObject& object) {
     object._transform.Detach();
     object._activeInHierarchy = false;
     object._dead = true;
+    _anyDead = true;
     object.ExpireLife();
 }
 
@@ -234,7 +242,10 @@ void Scene::RunDestructions() {
             if (GameObject* o = ref.get(); o && !o->_dead) DestroyNow(*o);
         }
     }
-    std::erase_if(_objects, [](const auto& o) { return o->_dead; });
+    if (_anyDead) {
+        std::erase_if(_objects, [](const auto& o) { return o->_dead; });
+        _anyDead = false;
+    }
     CompactUpdates();
 }
 

@@ -101,12 +101,21 @@ private:
 
     World& _world;
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<Component*> _updates;  // enabled components on active objects; null = removed
+    // Enabled components on active objects, with the callbacks to skip: those not started
+    // or not overridden. Kept contiguous so the frame's passes touch only what they call.
+    struct UpdateSlot {
+        Component* component;
+        uint8_t skip;
+    };
+    static constexpr uint8_t kNotStarted = 8, kRemoved = 16;
+    void RunCallback(size_t slot, uint8_t callback, void (Component::*method)());
+    std::vector<UpdateSlot> _updates;
     std::vector<Ref<Component>> _starts;
     std::vector<Delayed> _delayed;
     std::vector<Ref<GameObject>> _pendingDestroy;
     std::vector<Ref<Component>> _pendingComponentDestroy;
     bool _updatesHaveHoles = false;
+    bool _anyDead = false;  // objects destroyed but not yet freed
 };
 
 }  // namespace Engine
