@@ -22,6 +22,17 @@ std::optional<Engine::RaycastHit> Cast(const Engine::Ray& ray, Engine::LayerMask
     return Engine::Physics::Raycast(ray, Engine::Physics::Infinity, ~ignored.value);
 }
 
+// The dashes' positions in the space of their line.
+std::vector<Engine::Vector3> LineOffsets(const Engine::GameObject* line,
+                                         const std::vector<IndicatorPartBehaviour*>& dashes) {
+    std::vector<Engine::Vector3> offsets;
+    offsets.reserve(dashes.size());
+    for (IndicatorPartBehaviour* dash : dashes) {
+        offsets.push_back(line->transform().InverseTransformPoint(dash->transform().position()));
+    }
+    return offsets;
+}
+
 }  // namespace
 
 void IndicatorPartBehaviour::Awake() {
@@ -60,6 +71,8 @@ void IndicatorBehaviour::Start() {
     }
     InitializePartPositions(_firstLineArr);
     InitializePartPositions(_reflectLineArr);
+    if (_firstLine) _firstLineOffsets = LineOffsets(_firstLine, _firstLineArr);
+    if (_reflectLine) _reflectLineOffsets = LineOffsets(_reflectLine, _reflectLineArr);
 }
 
 void IndicatorBehaviour::InitializePartPositions(const Dashes& dashes) {
@@ -88,14 +101,14 @@ void IndicatorBehaviour::CastRay(Engine::Vector3 origin, Engine::Vector3 directi
     if (auto hit = Cast(_ray, _ignoreLayer)) {
         const Engine::Collider& target = *hit->collider;
         if (target.CompareTag("Bumper")) {
-            HideIndicatorParts(*hit, _firstLineArr);
+            HideFirstLineParts(*hit);
             ToggleReflectRay(true);
             ReflectRay(*hit);
         } else if (target.CompareTag("Enemy") || target.CompareTag("Wall")) {
             ToggleReflectRay(false);
         } else {
             ToggleReflectRay(false);
-            HideIndicatorParts(*hit, _firstLineArr);
+            HideFirstLineParts(*hit);
         }
     }
     if (auto hit = Cast(_ray, _ignoreLayerForColor)) ChangeColor(*hit, _firstLineArr);
@@ -105,12 +118,24 @@ void IndicatorBehaviour::ToggleReflectRay(bool active) {
     if (_reflectLine && _reflectLine->activeSelf() != active) _reflectLine->SetActive(active);
 }
 
-void IndicatorBehaviour::HideIndicatorParts(const Engine::RaycastHit& hit, const Dashes& dashes) {
+void IndicatorBehaviour::HideFirstLineParts(const Engine::RaycastHit& hit) {
+    if (_firstLine)
+        HideIndicatorParts(hit, _firstLineArr, _firstLineOffsets, _firstLine->transform());
+}
+
+void IndicatorBehaviour::HideIndicatorParts(const Engine::RaycastHit& hit, const Dashes& dashes,
+                                            const Offsets& offsets, const Engine::Transform& line) {
     Engine::Vector3 origin = _transform->position();
     float reach = Engine::Vector3::Distance(origin, hit.point);
-    for (IndicatorPartBehaviour* dash : dashes) {
-        Engine::GameObject& object = dash->gameObject();
-        float d = Engine::Vector3::Distance(origin, object.transform().position());
+    // The line's pose once, rather than every dash's pose up the whole hierarchy.
+    Engine::Vector3 linePosition = line.position();
+    Engine::Quaternion lineRotation = line.rotation();
+    Engine::Vector3 lineScale = line.lossyScale();
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        Engine::GameObject& object = dashes[i]->gameObject();
+        Engine::Vector3 at =
+            linePosition + lineRotation * Engine::Vector3::Scale(lineScale, offsets[i]);
+        float d = Engine::Vector3::Distance(origin, at);
         if (d > reach && object.activeSelf()) {
             object.SetActive(false);
         } else if (d < reach && !object.activeSelf()) {
@@ -129,7 +154,7 @@ void IndicatorBehaviour::ReflectRay(const Engine::RaycastHit& hit) {
     _reflectLineTransform->SetPosition(p);
     if (auto bounce = Cast(_reflectRay, _ignoreLayer)) {
         _reflectLineTransform->LookAt(bounce->point);
-        HideIndicatorParts(*bounce, _reflectLineArr);
+        HideIndicatorParts(*bounce, _reflectLineArr, _reflectLineOffsets, *_reflectLineTransform);
     }
     if (auto bounce = Cast(_reflectRay, _ignoreLayerForColor)) {
         ChangeColor(*bounce, _reflectLineArr);

@@ -51,12 +51,16 @@ public:
 
 private:
     using Dashes = std::vector<IndicatorPartBehaviour*>;
+    // Where each dash sits in its line's space; fixed once the dashes are placed.
+    using Offsets = std::vector<Engine::Vector3>;
 
     void InitializePartPositions(const Dashes& dashes);
     void StabilizeIndicator();
     void CastRay(Engine::Vector3 origin, Engine::Vector3 direction);
     void ToggleReflectRay(bool active);
-    void HideIndicatorParts(const Engine::RaycastHit& hit, const Dashes& dashes);
+    void HideFirstLineParts(const Engine::RaycastHit& hit);
+    void HideIndicatorParts(const Engine::RaycastHit& hit, const Dashes& dashes,
+                            const Offsets& offsets, const Engine::Transform& line);
     void ReflectRay(const Engine::RaycastHit& hit);
     void ChangeColor(const Engine::RaycastHit& hit, const Dashes& dashes);
 
@@ -66,6 +70,8 @@ private:
     Engine::Transform* _reflectLineTransform = nullptr;
     Dashes _firstLineArr;
     Dashes _reflectLineArr;
+    Offsets _firstLineOffsets;
+    Offsets _reflectLineOffsets;
     float _basePosY = 0;
 };
 
