@@ -93,6 +93,23 @@ TEST_F(Tutorials, StoppingTheHintClosesItAndCallsItsCompletion) {
     EXPECT_TRUE(log.Contains(LogChannel::Warning, "There is not an active tutorial!"));
 }
 
+TEST_F(Tutorials, TapHintPulsesUntilATouchThenRestsAndCloses) {
+    SpawnFirstScene();
+    world.Step(1.0f / 60);
+    TutorialController::Instance()->Play(TutorialType::Tap);
+    Transform& hand = Hint("Tap").transform().Find("Hand")->gameObject().transform();
+    world.RunFor(0.3f);
+    EXPECT_LT(hand.localScale().x, 0.99f) << "the hand shrinks towards 0.6";
+    EXPECT_GT(hand.localScale().x, 0.59f);
+    Input::QueuePointerDown(Centre());
+    world.Step(1.0f / 60);
+    EXPECT_EQ(Vector3::one(), hand.localScale());
+    world.Step(1.0f / 60);
+    EXPECT_FALSE(Hint("Tap").activeSelf());
+    Input::QueuePointerUp(Centre());
+    world.Step(1.0f / 60);
+}
+
 struct SwingCase {
     float speed;
     float leg;  // seconds from the start out to +120
