@@ -96,6 +96,7 @@ public:
             const Template* base = Resources::TryLoad(t->AsString(), inner);
             if (!base) return Fail(error, path, "template", inner);
             node = base->root();
+            node.instanceRoot = true;
         }
         std::string here = path;
         for (const auto& [key, value] : v.AsMap()) {

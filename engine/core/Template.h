@@ -26,11 +26,16 @@ struct TemplateNode {
     Vector3 scale = Vector3::one();
     std::vector<ComponentBlueprint> components;
     std::vector<TemplateNode> children;
+    // The root of an instance of another template: references inside it are its own.
+    bool instanceRoot = false;
 };
 
 // A blueprint of a hierarchy, instantiated by Scene::Instantiate. References from a
 // setting to another object of the same template are paths from the root ("Gun/Muzzle";
-// "." is the root itself); references to other templates are resource paths.
+// "." is the root itself). Inside an instance of another template a path is first looked
+// up from that instance's root, as it was written in the template's own file, then from
+// the outermost root; "/Path" always starts at the outermost root. References to other
+// templates are resource paths.
 class Template {
 public:
     Template() = default;

@@ -31,6 +31,28 @@ struct PendingSettings {
     const ComponentType* type;
     const ComponentBlueprint* blueprint;
     std::string objectPath;
+    std::string scope;  // path of the template instance the component belongs to
+};
+
+// Resolves a component's references inside its own template instance first, then from
+// the outermost root; "/path" goes to the outermost root directly.
+struct ScopedContext : BuildContext {
+    ScopedContext(const BuildContext& all, const std::string& scope) : _all(all), _scope(scope) {}
+
+    GameObject* FindObject(std::string_view path) const override {
+        if (!path.empty() && path.front() == '/') return _all.FindObject(path.substr(1));
+        if (_scope.empty()) return _all.FindObject(path);
+        if (path.empty() || path == ".") return _all.FindObject(_scope);
+        if (GameObject* inside = _all.FindObject(_scope + "/" + std::string(path))) return inside;
+        return _all.FindObject(path);
+    }
+    const Template* LoadTemplate(std::string_view resourcePath, std::string& error) const override {
+        return _all.LoadTemplate(resourcePath, error);
+    }
+
+private:
+    const BuildContext& _all;
+    const std::string& _scope;
 };
 
 }  // namespace
@@ -43,9 +65,11 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
     };
     // Creates a node's object and components; settings are applied once every object of
     // the template exists, so that references can point anywhere in it.
-    std::function<bool(const TemplateNode&, GameObject*, const std::string&, const std::string&)>
+    std::function<bool(const TemplateNode&, GameObject*, const std::string&, const std::string&,
+                       const std::string&)>
         create = [&](const TemplateNode& node, GameObject* parent, const std::string& relPath,
-                     const std::string& fullPath) {
+                     const std::string& fullPath, const std::string& outerScope) {
+            const std::string& scope = parent && node.instanceRoot ? relPath : outerScope;
             staged.objects.push_back(std::make_unique<GameObject>(*this, node.name));
             GameObject& o = *staged.objects.back();
             o._tag = node.tag;
@@ -64,22 +88,23 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
                 if (!type) return fail(fullPath, "unknown component type '" + blueprint.type + "'");
                 auto c = type->create();
                 c->_gameObject = &o;
-                pending.push_back({c.get(), type, &blueprint, fullPath});
+                pending.push_back({c.get(), type, &blueprint, fullPath, scope});
                 o._components.push_back(std::move(c));
             }
             for (const auto& child : node.children) {
                 std::string rel = relPath.empty() ? child.name : relPath + "/" + child.name;
-                if (!create(child, &o, rel, fullPath + "/" + child.name)) return false;
+                if (!create(child, &o, rel, fullPath + "/" + child.name, scope)) return false;
             }
             return true;
         };
-    if (!create(source.root(), nullptr, "", source.root().name)) return false;
+    if (!create(source.root(), nullptr, "", source.root().name, "")) return false;
     for (const auto& p : pending) {
+        ScopedContext context(staged, p.scope);
         for (const auto& [setting, value] : p.blueprint->settings) {
             const ComponentType::Apply* apply = p.type->FindSetting(setting);
             std::string where = "component '" + p.type->name + "': setting '" + setting + "': ";
             if (!apply) return fail(p.objectPath, where + "unknown setting");
-            if (auto e = (*apply)(*p.component, value, staged))
+            if (auto e = (*apply)(*p.component, value, context))
                 return fail(p.objectPath, where + *e);
         }
     }

@@ -112,6 +112,33 @@ TEST_F(Templates, InstancedTemplatesTakeOverrides) {
     EXPECT_EQ(1, level->transform().Find("Weak")->gameObject().GetComponent<Health>()->_health);
 }
 
+TEST_F(Templates, ReferencesInsideAnInstanceStayInsideIt) {
+    Write("prefabs/Turret.json", R"({"name": "Turret", "components": [
+        {"type": "Gun", "_muzzle": "Muzzle"}],
+        "children": [{"name": "Muzzle"}]})");
+    Write("levels/Level_Pair.json", R"({"name": "Pair", "children": [
+        {"template": "Prefabs/Turret", "name": "Left"},
+        {"template": "Prefabs/Turret", "name": "Right",
+         "components": [{"type": "Health", "_gun": "."}]},
+        {"name": "Boss", "components": [{"type": "Health", "_gun": "Left"}]},
+        {"name": "Tower", "children": [{"template": "Prefabs/Turret", "name": "Top",
+         "settings": {"Gun": {"_muzzle": "/Boss"}}}]}]})");
+    const Template* t = Resources::Load("Levels/Level_Pair");
+    ASSERT_NE(nullptr, t) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    GameObject* level = scene().Instantiate(*t);
+    ASSERT_NE(nullptr, level);
+    auto gunOf = [&](std::string_view path) {
+        return level->transform().Find(path)->gameObject().GetComponent<Gun>();
+    };
+    EXPECT_EQ(level->transform().Find("Left/Muzzle"), gunOf("Left")->_muzzle);
+    EXPECT_EQ(level->transform().Find("Right/Muzzle"), gunOf("Right")->_muzzle);
+    EXPECT_EQ(gunOf("Right"),
+              level->transform().Find("Right")->gameObject().GetComponent<Health>()->_gun);
+    EXPECT_EQ(gunOf("Left"),
+              level->transform().Find("Boss")->gameObject().GetComponent<Health>()->_gun);
+    EXPECT_EQ(level->transform().Find("Boss"), gunOf("Tower/Top")->_muzzle);
+}
+
 TEST_F(Templates, BrokenDataFilesAreRefusedWithOneClearMessage) {
     struct Case {
         const char* text;
