@@ -3,6 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/platform/Screen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/VectorAsserts.h"
 
 using namespace Engine;
 
@@ -19,12 +20,6 @@ protected:
         return o.AddComponent<Camera>();
     }
 };
-
-void ExpectNear(Vector3 expected, Vector3 actual, float tolerance, const std::string& what = "") {
-    EXPECT_NEAR(expected.x, actual.x, tolerance) << what;
-    EXPECT_NEAR(expected.y, actual.y, tolerance) << what;
-    EXPECT_NEAR(expected.z, actual.z, tolerance) << what;
-}
 
 }  // namespace
 
@@ -50,11 +45,11 @@ TEST_F(CameraProjection, WorldPointsLandWhereTheFieldOfViewSays) {
     for (const Case& c :
          {Case{{0, 0, 5}, {270, 480, 5}}, Case{{0, 5, 5}, {270, 960, 5}},
           Case{{halfWidth, -5, 5}, {540, 0, 5}}, Case{{-halfWidth / 2, 0, 5}, {135, 480, 5}}}) {
-        ExpectNear(c.screen, camera.WorldToScreenPoint(c.world), 1e-3f);
+        TestSupport::ExpectNear(c.screen, camera.WorldToScreenPoint(c.world), 1e-3f);
     }
     camera.transform().SetEulerAngles({0, 90, 0});  // now looking along +X
-    ExpectNear({270, 480, 5}, camera.WorldToScreenPoint({5, 0, 0}), 1e-3f);
-    ExpectNear({540, 480, 5}, camera.WorldToScreenPoint({5, 0, -halfWidth}), 1e-3f);
+    TestSupport::ExpectNear({270, 480, 5}, camera.WorldToScreenPoint({5, 0, 0}), 1e-3f);
+    TestSupport::ExpectNear({540, 480, 5}, camera.WorldToScreenPoint({5, 0, -halfWidth}), 1e-3f);
 }
 
 TEST_F(CameraProjection, ScreenPointsAndWorldPointsRoundTrip) {
@@ -65,10 +60,10 @@ TEST_F(CameraProjection, ScreenPointsAndWorldPointsRoundTrip) {
     for (Vector3 screen : {Vector3(540, 960, 10), Vector3(0, 0, 3), Vector3(1000, 100, 25),
                            Vector3(20, 1900, 0.5f)}) {
         Vector3 world = camera.ScreenToWorldPoint(screen);
-        ExpectNear(screen, camera.WorldToScreenPoint(world), 1e-2f);
+        TestSupport::ExpectNear(screen, camera.WorldToScreenPoint(world), 1e-2f);
         Ray ray = camera.ScreenPointToRay({screen.x, screen.y});
         float along = Vector3::Dot(world - ray.origin, ray.direction);
-        ExpectNear(world, ray.GetPoint(along), 1e-3f);
+        TestSupport::ExpectNear(world, ray.GetPoint(along), 1e-3f);
         EXPECT_GT(along, 0);
     }
 }
@@ -77,6 +72,6 @@ TEST_F(CameraProjection, RaysStartOnTheNearPlane) {
     auto& camera = MakeCamera("Camera");
     camera.transform().SetPosition({0, 0, -10});
     Ray ray = camera.ScreenPointToRay({270, 480});
-    ExpectNear({0, 0, -10 + camera.nearClipPlane()}, ray.origin, 1e-5f);
-    ExpectNear({0, 0, 1}, ray.direction, 1e-5f);
+    TestSupport::ExpectNear({0, 0, -10 + camera.nearClipPlane()}, ray.origin, 1e-5f);
+    TestSupport::ExpectNear({0, 0, 1}, ray.direction, 1e-5f);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/camera/IkChain.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/VectorAsserts.h"
 
 using namespace Engine;
 
@@ -15,12 +16,6 @@ protected:
         return o;
     }
 };
-
-void ExpectNear(Vector3 expected, Vector3 actual, float tolerance = 1e-3f) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 }  // namespace
 
@@ -72,7 +67,7 @@ TEST_F(IkChains, TheTwoBoneSolverReachesTheTargetKeepingBoneLengths) {
     ik.SetTarget(&goal.transform());
     ik.SetPole(&pole.transform());
     world.Step(1 / 60.f);
-    ExpectNear(goal.transform().position(), hand.transform().position());
+    TestSupport::ExpectNear(goal.transform().position(), hand.transform().position(), 1e-3f);
     EXPECT_NEAR(2, Vector3::Distance(shoulder.transform().position(), elbow.transform().position()),
                 1e-4);
     EXPECT_NEAR(2, Vector3::Distance(elbow.transform().position(), hand.transform().position()),
@@ -81,7 +76,7 @@ TEST_F(IkChains, TheTwoBoneSolverReachesTheTargetKeepingBoneLengths) {
 
     goal.transform().SetPosition({0, 0, 10});  // out of reach: the arm points straight at it
     world.Step(1 / 60.f);
-    ExpectNear({0, 0, 4}, hand.transform().position(), 1e-2f);
+    TestSupport::ExpectNear({0, 0, 4}, hand.transform().position(), 1e-2f);
 }
 
 TEST_F(IkChains, ATwoBoneChainOfTheWrongLengthIsReportedOnce) {

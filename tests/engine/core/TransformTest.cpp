@@ -2,16 +2,13 @@
 
 #include "engine/core/World.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/VectorAsserts.h"
 
 using namespace Engine;
 
-namespace {
+using TestSupport::ExpectNear;
 
-void ExpectNear(Vector3 e, Vector3 a) {
-    EXPECT_NEAR(e.x, a.x, 1e-4f);
-    EXPECT_NEAR(e.y, a.y, 1e-4f);
-    EXPECT_NEAR(e.z, a.z, 1e-4f);
-}
+namespace {
 
 class Transforms : public TestSupport::EngineTest {};
 

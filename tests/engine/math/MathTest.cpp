@@ -6,18 +6,13 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
+#include "tests/support/VectorAsserts.h"
 
 using namespace Engine;
 
-namespace {
+using TestSupport::ExpectNear;
 
-void ExpectNear(Vector3 expected, Vector3 actual, float tol = 1e-5f) {
-    EXPECT_NEAR(expected.x, actual.x, tol);
-    EXPECT_NEAR(expected.y, actual.y, tol);
-    EXPECT_NEAR(expected.z, actual.z, tol);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Quaternion, PositiveYawTurnsForwardTowardsRight) {
     ExpectNear({1, 0, 0}, Quaternion::Euler(0, 90, 0) * Vector3::forward());

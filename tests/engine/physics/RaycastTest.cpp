@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/engine/physics/PhysicsTest.h"
+#include "tests/support/VectorAsserts.h"
 
 using namespace Engine;
 using namespace PhysicsTests;
@@ -17,12 +18,6 @@ namespace {
 
 constexpr float kTolerance = 1e-3f;
 constexpr float kThirty = 30 * 3.14159265f / 180;
-
-void ExpectNear(Vector3 expected, Vector3 actual, const char* what) {
-    EXPECT_NEAR(expected.x, actual.x, kTolerance) << what;
-    EXPECT_NEAR(expected.y, actual.y, kTolerance) << what;
-    EXPECT_NEAR(expected.z, actual.z, kTolerance) << what;
-}
 
 class Raycasts : public PhysicsTest {
 protected:
@@ -44,8 +39,8 @@ TEST_F(Raycasts, TheNearestHitWinsAndTriggersCount) {
     EXPECT_EQ(&trigger->transform(), hit->transform);
     EXPECT_EQ(nullptr, hit->rigidbody);
     EXPECT_NEAR(4.5f, hit->distance, kTolerance);
-    ExpectNear({0, 0, 4.5f}, hit->point, "point");
-    ExpectNear({0, 0, -1}, hit->normal, "normal");
+    TestSupport::ExpectNear({0, 0, 4.5f}, hit->point, kTolerance, "point");
+    TestSupport::ExpectNear({0, 0, -1}, hit->normal, kTolerance, "normal");
 }
 
 TEST_F(Raycasts, MasksLeaveOutLayers) {
@@ -152,7 +147,7 @@ TEST_F(Raycasts, ShapesTheirSizesAndScales) {
         ASSERT_TRUE(hit) << c.name;
         EXPECT_EQ(&o, &hit->collider->gameObject()) << c.name;
         EXPECT_NEAR(c.distance, hit->distance, kTolerance) << c.name;
-        ExpectNear(c.normal, hit->normal, c.name);
+        TestSupport::ExpectNear(c.normal, hit->normal, kTolerance, c.name);
         y += 100;
     }
 }
