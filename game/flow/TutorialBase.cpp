@@ -98,6 +98,9 @@ void TapTutorial::PointerDown(Engine::Vector2 /*position*/) {
     if (Engine::Transform* hand = Hand()) hand->SetLocalScale(_initialScale);
 }
 
+void TapTutorial::OnDisable() {
+    InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
+}
 void TapTutorial::OnDestroy() {
     InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
 }

@@ -57,6 +57,7 @@ public:
 
     void Animate(std::function<void()> onComplete, const std::string& text,
                  float speedMultiplier) override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:

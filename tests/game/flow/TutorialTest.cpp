@@ -110,6 +110,28 @@ TEST_F(Tutorials, TapHintPulsesUntilATouchThenRestsAndCloses) {
     world.Step(1.0f / 60);
 }
 
+TEST_F(Tutorials, HintsStopListeningToTheInputOnceClosed) {
+    SpawnFirstScene();
+    world.Step(1.0f / 60);
+    TutorialController* tutorials = TutorialController::Instance();
+    const size_t downs = InputController::PointerDown.ListenerCount();
+    const size_t drags = InputController::DragBegin.ListenerCount();
+    for (TutorialType type : {TutorialType::Tap, TutorialType::Drag}) {
+        for (int round = 0; round < 2; ++round) {
+            tutorials->Play(type);
+            EXPECT_EQ(downs + drags + 1, InputController::PointerDown.ListenerCount() +
+                                             InputController::DragBegin.ListenerCount());
+            tutorials->StopActiveTutorial();
+            world.Step(1.0f / 60);
+            world.Step(1.0f / 60);
+            EXPECT_FALSE(Hint(type == TutorialType::Tap ? "Tap" : "Drag").activeSelf());
+            EXPECT_EQ(downs, InputController::PointerDown.ListenerCount())
+                << "a stopped hint keeps no listener on the touches";
+            EXPECT_EQ(drags, InputController::DragBegin.ListenerCount());
+        }
+    }
+}
+
 struct SwingCase {
     float speed;
     float leg;  // seconds from the start out to +120
