@@ -167,6 +167,29 @@ TEST_F(CombatRules, ObstacleHitWithBulletsStillFlyingNeitherEndsNorRespawns) {
     EXPECT_EQ(0, rock->childCount()) << "explosions are destroyed after a second";
 }
 
+TEST_F(CombatRules, LastBulletOfAShotEndingAtAnObstacleRespawnsTheGates) {
+    ASSERT_TRUE(Build(Enemy("E", -6, 20, 1), R"(, {"name": "Rock", "tag": "Obstacle",
+        "position": [0, 0, 8], "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 1], "center": [0, 1, 0]},
+          {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"}]})"));
+    Transform* rock = level->transform().Find("Rock");
+    Fire({0, 1, 0});  // through the gate of one, then both bullets into the rock
+    int explosions = 0;
+    for (int frame = 0; frame < 120 && explosions < 1; ++frame) {
+        world.Step(1.0f / 100);
+        explosions = rock->childCount();
+    }
+    ASSERT_EQ(1, explosions);
+    EXPECT_EQ(1u, InFlight()) << "the extra bullet is still on its way";
+    EXPECT_TRUE(Gate()->IsUsed()) << "it was not the last bullet";
+    world.RunFor(0.3f);
+    EXPECT_EQ(2, rock->childCount());
+    EXPECT_EQ(0u, InFlight());
+    ASSERT_EQ(1u, FindObjectsOfType<PowerUpBehaviour>().size());
+    EXPECT_FALSE(Gate()->IsUsed()) << "the last bullet's end respawned the gate";
+    EXPECT_FALSE(LevelBehaviour::Instance()->Finished) << "bullets are left in the magazine";
+}
+
 TEST_F(CombatRules, OnlyBulletsLeavingTheArenaEndAShot) {
     ASSERT_TRUE(Build(Enemy("E", -6, 20, 1), R"(, {"name": "Edge", "tag": "Wall",
         "position": [0, 0, 40], "components": [

@@ -6,7 +6,10 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/effects/Renderer.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/combat/BulletBehaviour.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/PowerUpBehaviour.h"
@@ -83,6 +86,43 @@ TEST_F(Gates, GateOfThreeBoostsTheBulletAndSpawnsThreeMoreThatSpeedUpEveryBullet
     std::vector<float> speeds = Speeds();
     float base = 20;  // the bullet template's speed
     EXPECT_EQ((std::vector<float>{34, base + 18, base + 12, base + 6}), speeds);
+}
+
+TEST_F(Gates, UsedGateBreaksItsSidesOutwardsAndDissolvesItsWallInSeventeenSteps) {
+    PowerUpBehaviour* gate = BuildGate(1);
+    ASSERT_TRUE(gate);
+    Transform& left = *arena->transform().Find("Gate/LeftSide");
+    Transform& right = *arena->transform().Find("Gate/RightSide");
+    Renderer* wall = arena->transform().Find("Gate/Wall")->gameObject().GetComponent<Renderer>();
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(nullptr, left.gameObject().GetComponent<Rigidbody>());
+    Fire(10);
+    while (!gate->IsUsed() && Time::time() < 2)
+        world.Step(1.0f / 100);
+    ASSERT_TRUE(gate->IsUsed());
+    const double used = Time::time();
+    EXPECT_FALSE(arena->transform().Find("Gate/Label")->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(0.06f, wall->material()->GetFloat(PowerUpBehaviour::s_level));
+
+    std::vector<float> levels{wall->material()->GetFloat(PowerUpBehaviour::s_level)};
+    double dissolved = -1;
+    while (Time::time() < used + 1) {
+        world.Step(1.0f / 1000);
+        float level = wall->material()->GetFloat(PowerUpBehaviour::s_level);
+        if (level != levels.back()) levels.push_back(level);
+        if (dissolved < 0 && level >= 1) dissolved = Time::time() - used;
+    }
+    ASSERT_EQ(17u, levels.size());
+    for (size_t i = 0; i < levels.size(); ++i)
+        EXPECT_NEAR(0.06 * double(i + 1), levels[i], 1e-4) << i;
+    EXPECT_NEAR(0.48, dissolved, 0.005) << "one step every 0.03 s of game time";
+
+    Rigidbody* leftBody = left.gameObject().GetComponent<Rigidbody>();
+    Rigidbody* rightBody = right.gameObject().GetComponent<Rigidbody>();
+    ASSERT_TRUE(leftBody && rightBody);
+    EXPECT_LT(leftBody->velocity().x, 0) << "pushed away from the gate's centre";
+    EXPECT_GT(rightBody->velocity().x, 0);
+    EXPECT_GT(leftBody->angularVelocity().magnitude(), 0) << "and spinning";
 }
 
 TEST_F(Gates, UsedGateLetsTheNextBulletThroughUntouched) {

@@ -150,6 +150,11 @@ TEST_P(DragSwing, HandSwingsOutAndBackThenToTheOtherSide) {
     EXPECT_NEAR(0, HandX("Drag"), 3);
     world.RunFor(leg, 600);
     EXPECT_NEAR(-120, HandX("Drag"), 3);
+    EXPECT_FLOAT_EQ(1, Hint("Drag").GetComponent<TutorialBase>()->SpeedMultiplier)
+        << "the speed drives the hand only";
+    EXPECT_EQ("Drag To Aim",
+              Hint("Drag").transform().Find("Caption")->gameObject().GetComponent<Text>()->text())
+        << "an empty text keeps the caption";
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, DragSwing,
