@@ -25,13 +25,14 @@ void InputController::Start() {
 }
 
 void InputController::OnPointerDown(Engine::PointerEventData& eventData) {
+    _pointerEvent = eventData;
     if (_active) PointerDown.Raise(eventData.pressPosition);
     IsPressed = true;
     Pressed.Raise(true);
 }
 
 void InputController::OnBeginDrag(Engine::PointerEventData& eventData) {
-    _dragEvent = eventData;
+    _pointerEvent = eventData;
     Engine::Ref<InputController> self(this);
     CoroutineController::StartCoroutine(WaitForJoystickEnabled(self), WaitJoystickCoroutineKey,
                                         true, [self](bool isStopped) {
@@ -48,15 +49,15 @@ void InputController::OnJoystickWaitFinished(bool isStopped) {
     if (isStopped) return;
     _idle = false;
     if (_active) {
-        DragBegin.Raise(PressPoint(_dragEvent));
-        _lastBeginEvent = _dragEvent;
+        DragBegin.Raise(PressPoint(_pointerEvent));
+        _lastBeginEvent = &_pointerEvent;
     } else {
-        _cachedEvent = _dragEvent;
+        _cachedEvent = _pointerEvent;
     }
 }
 
 void InputController::OnDrag(Engine::PointerEventData& eventData) {
-    _dragEvent = eventData;
+    _pointerEvent = eventData;
     DragStep(eventData);
 }
 
@@ -87,6 +88,7 @@ void InputController::DragStep(const Engine::PointerEventData& eventData) {
 }
 
 void InputController::OnEndDrag(Engine::PointerEventData& eventData) {
+    _pointerEvent = eventData;
     _joystickEnabled = false;
     _idle = true;
     if (_active) {
@@ -96,7 +98,8 @@ void InputController::OnEndDrag(Engine::PointerEventData& eventData) {
     }
 }
 
-void InputController::OnPointerUp(Engine::PointerEventData& /*eventData*/) {
+void InputController::OnPointerUp(Engine::PointerEventData& eventData) {
+    _pointerEvent = eventData;
     if (_active) PointerUp.Raise();
     StopJoystickWait();
     IsPressed = false;

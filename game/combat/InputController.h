@@ -75,10 +75,13 @@ private:
     Engine::Vector2 _halfScreen;
     bool _joystickEnabled = false;
     bool _idle = false;
-    // The drag in progress, as of its latest event.
-    Engine::PointerEventData _dragEvent;
+    // The pointer's record as of its latest callback: like the event system, one record per
+    // pointer that every callback updates.
+    Engine::PointerEventData _pointerEvent;
     std::optional<Engine::PointerEventData> _cachedEvent;
-    std::optional<Engine::PointerEventData> _lastBeginEvent;
+    // Points at _pointerEvent once a drag has passed the threshold while active, so that
+    // re-activation replays where the finger is now.
+    const Engine::PointerEventData* _lastBeginEvent = nullptr;
 };
 
 }  // namespace Game::Scripts::Controllers

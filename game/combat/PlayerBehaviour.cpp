@@ -154,10 +154,8 @@ void PlayerBehaviour::OnAnimationEvent(std::string_view function) {
 void PlayerBehaviour::Shoot() {
     Engine::Vector3 euler = _bulletSpawnRotation.eulerAngles();
     _bulletSpawnRotation = Engine::Quaternion::Euler(0, euler.y, euler.z);
-    if (_bullet) {
-        Engine::Instantiate(*_bullet, _bulletSpawnPosition, _bulletSpawnRotation,
-                            transform().parent());
-    }
+    if (!_bullet) return;
+    Engine::Instantiate(*_bullet, _bulletSpawnPosition, _bulletSpawnRotation, transform().parent());
     ShootFired.Raise();
 }
 

@@ -191,4 +191,22 @@ TEST_F(InputEvents, ToggledOffOnlyPressedIsRaisedAndBackOnADragBeginComesLate) {
     InputController::Pressed.Remove(token);
 }
 
+TEST_F(InputEvents, BackOnWithTheFingerStillDownReplaysWhereTheFingerIsNow) {
+    Down({100, 100});
+    BeginDrag();
+    MoveTo({130, 100});
+    world.RunFrames(3);
+    ASSERT_EQ(1, Count("DragBegin"));
+    MoveTo({180, 100});
+    input->Toggle(false);
+    events.clear();
+    input->Toggle(true);
+    EXPECT_EQ(std::vector<std::string>{"Dragging"}, events) << "replayed at once";
+    EXPECT_FLOAT_EQ(80, lastWorld.x) << "from the press to where the finger is now";
+    EXPECT_FLOAT_EQ(50, lastDelta.x) << "the latest movement";
+    events.clear();
+    MoveTo({190, 100});
+    EXPECT_EQ((std::vector<std::string>{"DragBegin", "Dragging"}), events);
+}
+
 }  // namespace

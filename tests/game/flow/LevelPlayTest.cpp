@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -177,6 +178,21 @@ TEST_F(LevelPlay, HorizontalDragTurnsTheAimByAFifthOfADegreePerPixel) {
     Vector3 d = BulletController::Instance()->ActiveBullets[0]->Direction();
     EXPECT_NEAR(std::sin(20 * 3.14159265f / 180), d.x, 1e-4f);
     EXPECT_NEAR(0, d.y, 1e-5f);
+}
+
+TEST_F(LevelPlay, ShootFiredFollowsEachSpawnedBulletAndOnlyThose) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    auto* player = level->transform().Find("Player")->gameObject().GetComponent<PlayerBehaviour>();
+    std::vector<size_t> inFlightAtRaise;
+    auto fired = PlayerBehaviour::ShootFired.Add(
+        [&] { inFlightAtRaise.push_back(BulletController::Instance()->ActiveBullets.size()); });
+    ShootAt(60);
+    EXPECT_EQ(std::vector<size_t>{1}, inFlightAtRaise) << "raised once, with the bullet out";
+    player->_bullet = nullptr;
+    ShootAt(-60, 60);
+    PlayerBehaviour::ShootFired.Remove(fired);
+    EXPECT_EQ(1, MagazineController::Instance()->RemainingBullets) << "the release still spent one";
+    EXPECT_EQ(1u, inFlightAtRaise.size()) << "no bullet, no event";
 }
 
 }  // namespace
