@@ -264,6 +264,30 @@ TEST_F(CombatRules, TiltedBumperSendsTheBulletOutOfThePlane) {
     EXPECT_EQ(speed, a->Speed());
 }
 
+TEST_F(CombatRules, BumperPunchesItsVisualAndASecondBulletRestartsThePunch) {
+    ASSERT_TRUE(Build(Enemy("E", -6, 20, 1), R"(, {"name": "Bumper", "tag": "Bumper",
+        "position": [0, 0, 30], "rotation": [0, 45, 0], "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 0.3], "center": [0, 1, 0]},
+          {"type": "BumperBehaviour", "_bumperTransform": "Bumper/Visual"}],
+          "children": [{"name": "Visual", "scale": [2, 1, 1]}]})"));
+    Transform& visual = *level->transform().Find("Bumper/Visual");
+    auto* bumper = level->transform().Find("Bumper")->gameObject().GetComponent<BumperBehaviour>();
+    Fire({0, 1, 26});
+    bool punched = false;
+    for (int frame = 0; frame < 30 && !punched; ++frame) {
+        world.Step(1.0f / 60);
+        punched = visual.localScale() != Vector3(2, 1, 1);
+    }
+    ASSERT_TRUE(punched) << "the bullet's contact punches the visual part";
+    world.RunFor(0.25f);
+    Collider* second = Fire({0, 1, 10})->gameObject().GetComponent<Collider>();
+    bumper->OnTriggerEnter(*second);
+    world.RunFor(0.35f);
+    EXPECT_NE(Vector3(2, 1, 1), visual.localScale()) << "the punch started again from the rest";
+    world.RunFor(0.2f);
+    EXPECT_EQ(Vector3(2, 1, 1), visual.localScale()) << "and ends where it started";
+}
+
 TEST_F(CombatRules, MagazineRefillsToThreeAndHidesIconsFromTheLastSlot) {
     SpawnFirstScene();
     MagazineController* magazine = MagazineController::Instance();
