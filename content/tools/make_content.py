@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's templates: the prefabs under content/prefabs and the levels under
-content/levels. Objects that refer to their own parts are written out in full in every
-level, since references are paths from the root of the template being instantiated.
+content/levels. Levels place the player, enemies, bumpers and gates as instances of their
+prefabs; a prefab's references to its own parts are paths from the prefab's root.
 
 Run from anywhere: python3 content/tools/make_content.py
 """
@@ -49,24 +49,6 @@ def explosion():
     return {"name": "Explosion", "components": [
         {"type": "ParticleSystem", "duration": 0.5, "loop": False, "startLifetime": 0.6,
          "rateOverTime": 0, "bursts": [{"time": 0, "count": 24}]}]}
-
-
-def gate(value=2, path="", name="Gate", position=(0, 0, 0), yaw=0, extra=None):
-    """A power-up gate; `path` is where it sits in the template it is written into."""
-    at = (path + "/" if path else "")
-    behaviour = {"type": "PowerUpBehaviour", "_powerUpValue": value,
-                 "_powerUpText": at + "Label", "_sides": [at + "LeftSide", at + "RightSide"],
-                 "_wall": at + "Wall", "_bullet": "Prefabs/Bullet"}
-    behaviour.update(extra or {})
-    side = lambda n, x: {"name": n, "layer": POWERUP_LAYER, "position": [x, 1, 0],
-                         "components": [box((0.3, 2, 0.3), (0, 0, 0), trigger=False)]}
-    return {"name": name, "layer": POWERUP_LAYER, "position": list(position),
-            "rotation": [0, yaw, 0], "components": [box((3, 2, 0.4)), behaviour],
-            "children": [
-                {"name": "Label", "position": [0, 2.6, 0], "components": [text("+%d" % value)]},
-                side("LeftSide", -1.65), side("RightSide", 1.65),
-                {"name": "Wall", "position": [0, 1, 0],
-                 "components": [material("GateWall", _Level=0.0, _Color="#3FA9FF80")]}]}
 
 
 def input_controller():
@@ -129,15 +111,30 @@ def main_camera():
             "rotation": [50, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60}]}
 
 
-# Parts written into a level ----------------------------------------------------------------
+# Prefabs that levels place -----------------------------------------------------------------
 
-def enemy(path, name, x, z, health=1, run_trigger=False, yaw=180):
-    p = path + "/" + name
-    return {"name": name, "tag": "Enemy", "position": [x, 0, z], "rotation": [0, yaw, 0],
+def gate():
+    """A power-up gate; its label shows the value it is given when it is enabled."""
+    behaviour = {"type": "PowerUpBehaviour", "_powerUpValue": 2, "_powerUpText": "Label",
+                 "_sides": ["LeftSide", "RightSide"], "_wall": "Wall", "_bullet": "Prefabs/Bullet"}
+    side = lambda n, x: {"name": n, "layer": POWERUP_LAYER, "position": [x, 1, 0],
+                         "components": [box((0.3, 2, 0.3), (0, 0, 0), trigger=False)]}
+    return {"name": "Gate", "layer": POWERUP_LAYER, "position": [0, 0, 0],
+            "rotation": [0, 0, 0], "components": [box((3, 2, 0.4)), behaviour],
+            "children": [
+                {"name": "Label", "position": [0, 2.6, 0], "components": [text("+2")]},
+                side("LeftSide", -1.65), side("RightSide", 1.65),
+                {"name": "Wall", "position": [0, 1, 0],
+                 "components": [material("GateWall", _Level=0.0, _Color="#3FA9FF80")]}]}
+
+
+def enemy():
+    """An enemy facing the player; its health text shows its health once it starts."""
+    return {"name": "Enemy", "tag": "Enemy", "position": [0, 0, 0], "rotation": [0, 180, 0],
             "components": [
                 box((1, 2, 1)),
-                {"type": "EnemyBehaviour", "_health": health, "IsRunTrigger": run_trigger,
-                 "_chestRigidbody": p + "/Chest", "_healthObject": p + "/Health"},
+                {"type": "EnemyBehaviour", "_health": 1, "IsRunTrigger": False,
+                 "_chestRigidbody": "Chest", "_healthObject": "Health"},
                 {"type": "Animator", "defaultClip": "Idle", "clips": [
                     {"name": "Idle", "loop": True},
                     {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]}],
@@ -147,7 +144,85 @@ def enemy(path, name, x, z, health=1, run_trigger=False, yaw=180):
                     {"type": "SphereCollider", "radius": 0.3}]},
                 {"name": "Health", "position": [0, 2.6, 0],
                  "components": [{"type": "EnemyHealthUIBehaviour"}],
-                 "children": [{"name": "Text", "components": [text(str(health))]}]}]}
+                 "children": [{"name": "Text", "components": [text("1")]}]}]}
+
+
+def bumper():
+    return {"name": "Bumper", "tag": "Bumper", "position": [0, 0, 0], "rotation": [0, 0, 0],
+            "components": [box((2.5, 2, 0.3)),
+                           {"type": "BumperBehaviour", "_bumperTransform": "Visual"}],
+            "children": [{"name": "Visual", "position": [0, 1, 0],
+                          "components": [material("Bumper", _Color="#FF5FA2")]}]}
+
+
+def player():
+    dash = lambda i: {"name": "Dash%d" % i, "components": [
+        {"type": "IndicatorPartBehaviour", "_colorTransitionDelay": 0.1},
+        material("Dash", _Color=YELLOW)]}
+    line = lambda n, active: {"name": n, "active": active,
+                              "children": [dash(i) for i in range(12)]}
+    components = [
+        {"type": "PlayerBehaviour", "_indicator": "AimTarget/Indicator",
+         "_bullet": "Prefabs/Bullet", "_rotationPoint": "Spine"},
+        {"type": "Animator", "defaultClip": "Idle", "clips": [
+            {"name": "Idle", "loop": True},
+            {"name": "AimingIdle", "trigger": "AimingIdle", "loop": True},
+            {"name": "Gunplay", "trigger": "Gunplay", "duration": 0.3, "next": "AimingIdle",
+             "events": [{"time": 0.1, "function": "Shoot"}]},
+            {"name": "Run", "trigger": "Run", "loop": True}]}]
+    return {"name": "Player", "layer": PLAYER_LAYER, "position": [0, 0, 0], "components": components,
+            "children": [
+                {"name": "Spine", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
+                 "components": [{"type": "IkChain", "target": "AimTarget",
+                                 "solver": "Rotation"}]},
+                {"name": "AimTarget", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
+                 "children": [{"name": "Indicator", "active": False, "components": [
+                     {"type": "IndicatorBehaviour", "_ignoreLayer": AIM_IGNORES,
+                      "_ignoreLayerForColor": AIM_IGNORES,
+                      "_firstLine": "AimTarget/Indicator/FirstLine",
+                      "_reflectLine": "AimTarget/Indicator/ReflectLine",
+                      "_defaultColor": YELLOW, "_indicatorGap": 1.5}],
+                     "children": [line("FirstLine", True), line("ReflectLine", False)]}]}]}
+
+
+# Parts written into a level ----------------------------------------------------------------
+
+def instance(prefab, name, position, yaw=None, settings=None, components=None):
+    """A node placing the prefab Prefabs/<prefab> as `name`; `settings` maps a component type
+    of the prefab's root to overrides of its settings, `components` are added to the root."""
+    node = {"template": "Prefabs/" + prefab, "name": name, "position": list(position)}
+    if yaw is not None:
+        node["rotation"] = [0, yaw, 0]
+    if settings:
+        node["settings"] = settings
+    if components:
+        node["components"] = components
+    return node
+
+
+def enemy_at(name, x, z, health=1, run_trigger=False):
+    overrides = {}
+    if health != 1:
+        overrides["_health"] = health
+    if run_trigger:
+        overrides["IsRunTrigger"] = True
+    settings = {"EnemyBehaviour": overrides} if overrides else None
+    return instance("Enemy", name, (x, 0, z), settings=settings)
+
+
+def gate_at(name, x, z, value, yaw=0, extra=None):
+    overrides = {"_powerUpValue": value, **(extra or {})}
+    return instance("Gate", name, (x, 0, z), yaw, {"PowerUpBehaviour": overrides})
+
+
+def bumper_at(name, x, z, yaw):
+    return instance("Bumper", name, (x, 0, z), yaw)
+
+
+def player_at(start, waypoints, duration):
+    path = {"type": "TweenPath", "waypoints": [list(w) for w in waypoints],
+            "duration": duration, "ease": "Linear"}
+    return instance("Player", "Player", start, components=[path] if waypoints else None)
 
 
 def reflect_yaw(at, came_from, going_to):
@@ -159,14 +234,6 @@ def reflect_yaw(at, came_from, going_to):
     din, dout = unit(came_from, at), unit(at, going_to)
     nx, nz = din[0] - dout[0], din[1] - dout[1]
     return round(math.degrees(math.atan2(nx, nz)), 2)
-
-
-def bumper(path, name, x, z, yaw, width=2.5):
-    return {"name": name, "tag": "Bumper", "position": [x, 0, z], "rotation": [0, yaw, 0],
-            "components": [box((width, 2, 0.3)),
-                           {"type": "BumperBehaviour", "_bumperTransform": "%s/%s/Visual" % (path, name)}],
-            "children": [{"name": "Visual", "position": [0, 1, 0],
-                          "components": [material("Bumper", _Color="#FF5FA2")]}]}
 
 
 def obstacle(name, x, z, sx, sz, yaw=0):
@@ -187,39 +254,6 @@ def bounds():
         wall("Near", 0, ARENA_NEAR - 1, width, 2), wall("Far", 0, ARENA_FAR + 1, width, 2)]}
 
 
-def player(start, waypoints, duration):
-    dash = lambda i: {"name": "Dash%d" % i, "components": [
-        {"type": "IndicatorPartBehaviour", "_colorTransitionDelay": 0.1},
-        material("Dash", _Color=YELLOW)]}
-    line = lambda n, active: {"name": n, "active": active,
-                              "children": [dash(i) for i in range(12)]}
-    components = [
-        {"type": "PlayerBehaviour", "_indicator": "Player/AimTarget/Indicator",
-         "_bullet": "Prefabs/Bullet", "_rotationPoint": "Player/Spine"},
-        {"type": "Animator", "defaultClip": "Idle", "clips": [
-            {"name": "Idle", "loop": True},
-            {"name": "AimingIdle", "trigger": "AimingIdle", "loop": True},
-            {"name": "Gunplay", "trigger": "Gunplay", "duration": 0.3, "next": "AimingIdle",
-             "events": [{"time": 0.1, "function": "Shoot"}]},
-            {"name": "Run", "trigger": "Run", "loop": True}]}]
-    if waypoints:
-        components.append({"type": "TweenPath", "waypoints": [list(w) for w in waypoints],
-                           "duration": duration, "ease": "Linear"})
-    return {"name": "Player", "layer": PLAYER_LAYER, "position": list(start), "components": components,
-            "children": [
-                {"name": "Spine", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
-                 "components": [{"type": "IkChain", "target": "Player/AimTarget",
-                                 "solver": "Rotation"}]},
-                {"name": "AimTarget", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
-                 "children": [{"name": "Indicator", "active": False, "components": [
-                     {"type": "IndicatorBehaviour", "_ignoreLayer": AIM_IGNORES,
-                      "_ignoreLayerForColor": AIM_IGNORES,
-                      "_firstLine": "Player/AimTarget/Indicator/FirstLine",
-                      "_reflectLine": "Player/AimTarget/Indicator/ReflectLine",
-                      "_defaultColor": YELLOW, "_indicatorGap": 1.5}],
-                     "children": [line("FirstLine", True), line("ReflectLine", False)]}]}]}
-
-
 def cameras():
     cam = lambda n, priority, position, active=True: {
         "name": n, "active": active, "position": list(position), "rotation": [50, 0, 0],
@@ -235,19 +269,6 @@ def level(name, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 0), wa
           duration=1.5):
     """enemies: (x, z[, health[, run trigger]]); bumpers: (x, z, yaw); obstacles:
     (x, z, size x, size z[, yaw]); gates: (x, z, value[, yaw[, extra settings]])."""
-    enemy_nodes = []
-    for i, e in enumerate(enemies):
-        x, z = e[:2]
-        health = e[2] if len(e) > 2 else 1
-        run = e[3] if len(e) > 3 else False
-        enemy_nodes.append(enemy("Enemies", "Enemy%d" % (i + 1), x, z, health, run))
-    gate_nodes = []
-    for i, g in enumerate(gates):
-        x, z, value = g[:3]
-        yaw = g[3] if len(g) > 3 else 0
-        extra = g[4] if len(g) > 4 else None
-        n = "Gate%d" % (i + 1)
-        gate_nodes.append(gate(value, "PowerUps/" + n, n, (x, 0, z), yaw, extra))
     return {"name": "Level_" + name, "components": [
         {"type": "LevelBehaviour", "_skybox": {"name": "Sky", "_Color": "#8FD3FF"}},
         {"type": "EndGameBehaviour", "_levelEndDelay": 0.5}],
@@ -259,13 +280,14 @@ def level(name, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 0), wa
             cameras(),
             {"name": "PowerUps", "components": [
                 {"type": "PowerUpController", "_powerUpPrefab": "Prefabs/Gate"}],
-             "children": gate_nodes},
-            {"name": "Bumpers", "children": [bumper("Bumpers", "Bumper%d" % (i + 1), *b)
+             "children": [gate_at("Gate%d" % (i + 1), *g) for i, g in enumerate(gates)]},
+            {"name": "Bumpers", "children": [bumper_at("Bumper%d" % (i + 1), *b)
                                              for i, b in enumerate(bumpers)]},
             {"name": "Obstacles", "children": [obstacle("Obstacle%d" % (i + 1), *o)
                                                for i, o in enumerate(obstacles)]},
-            {"name": "Enemies", "components": [{"type": "EnemyController"}], "children": enemy_nodes},
-            player(start, waypoints, duration)]}
+            {"name": "Enemies", "components": [{"type": "EnemyController"}],
+             "children": [enemy_at("Enemy%d" % (i + 1), *e) for i, e in enumerate(enemies)]},
+            player_at(start, waypoints, duration)]}
 
 
 SHOT = (0, 0.5)  # where the shots leave from, seen from above, with the player at the origin
@@ -310,7 +332,8 @@ def stress():
 def main():
     prefabs = {"Bullet": bullet(), "Explosion": explosion(), "Gate": gate(),
                "InputController": input_controller(), "Magazine": magazine(),
-               "Tutorials": tutorials(), "Confetti": confetti(), "MainCamera": main_camera()}
+               "Tutorials": tutorials(), "Confetti": confetti(), "MainCamera": main_camera(),
+               "Enemy": enemy(), "Bumper": bumper(), "Player": player()}
     for name, node in prefabs.items():
         write(CONTENT / "prefabs" / (name + ".json"), node)
     for node in list(levels()) + [stress()]:
