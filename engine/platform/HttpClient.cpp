@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,17 @@ namespace Engine {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The system's bundle, as libcurl was built to use it; empty when it has none.
+const char* SystemCaBundle() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && info->cainfo != nullptr ? info->cainfo : "";
 }
 
 struct Transfer {
@@ -32,13 +42,27 @@ struct Transfer {
     std::string body;  // libcurl reads it in place while the transfer runs
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::string statusLine;
+    std::size_t maxResponseBytes = HttpRequest::DefaultMaxResponseBytes;
+    bool tooLarge = false;
+    bool resent = false;
+    // The stall watch (0 seconds: none): when a byte last moved, and how many had.
+    int stallSeconds = 0;
+    bool stalled = false;
+    curl_off_t moved = -1;
+    Clock::time_point lastMove;
     HttpResponse response;
     HttpClient::Callback callback;
 };
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->response.body.append(data, size * count);
-    return size * count;
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t.response.body.size() + n > t.maxResponseBytes) {
+        t.tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    t.response.body.append(data, n);
+    return n;
 }
 
 std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -51,6 +75,20 @@ std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* us
     return size * count;
 }
 
+// libcurl calls it about once a second while a transfer is idle, more often while bytes move.
+int WatchProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& t = *static_cast<Transfer*>(user);
+    const Clock::time_point now = Clock::now();
+    if (downloaded + uploaded != t.moved) {
+        t.moved = downloaded + uploaded;
+        t.lastMove = now;
+        return 0;
+    }
+    if (now - t.lastMove < std::chrono::seconds(t.stallSeconds)) return 0;
+    t.stalled = true;
+    return 1;  // ends the transfer
+}
+
 CURLcode Configure(Transfer& t, const HttpRequest& request, const std::string& caFile) {
     t.easy = curl_easy_init();
     if (t.easy == nullptr) return CURLE_FAILED_INIT;
@@ -60,6 +98,7 @@ CURLcode Configure(Transfer& t, const HttpRequest& request, const std::string& c
         if (grown == nullptr) return CURLE_OUT_OF_MEMORY;
         t.headers = grown;
     }
+    t.maxResponseBytes = request.maxResponseBytes;
     CURLcode rc = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) rc = curl_easy_setopt(t.easy, option, value);
@@ -74,9 +113,22 @@ CURLcode Configure(Transfer& t, const HttpRequest& request, const std::string& c
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
     set(CURLOPT_HTTPHEADER, t.headers);
     set(CURLOPT_TIMEOUT, static_cast<long>(std::max(request.timeoutSeconds, 0)));
+    set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(request.connectTimeoutSeconds, 0)));
+    // A Content-Length over the limit ends the transfer before the body is read.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
+    if (request.timeoutSeconds <= 0 && request.stallSeconds > 0) {
+        t.stallSeconds = request.stallSeconds;
+        t.lastMove = Clock::now();
+        set(CURLOPT_NOPROGRESS, 0L);
+        set(CURLOPT_XFERINFOFUNCTION, &WatchProgress);
+        set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+    }
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) set(CURLOPT_CAINFO, caFile.c_str());
+    // Only a store read from one file is kept parsed between handshakes, so the system's
+    // trust comes from its bundle alone rather than bundle and hashed folder.
+    set(CURLOPT_CAINFO, caFile.empty() ? SystemCaBundle() : caFile.c_str());
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     set(CURLOPT_WRITEFUNCTION, &WriteBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     set(CURLOPT_HEADERFUNCTION, &ReadHeader);
@@ -88,15 +140,28 @@ void Finish(Transfer& t, CURLcode code) {
     HttpResponse& r = t.response;
     if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.statusCode);
     r.transportCode = static_cast<int>(code);
-    if (code != CURLE_OK) {
-        r.result = HttpResult::ConnectionError;
-        r.error = t.errorBuffer[0] != '\0' ? t.errorBuffer : curl_easy_strerror(code);
-    } else if (r.statusCode >= 400) {
+    if (code == CURLE_OK && r.statusCode >= 400) {
         r.result = HttpResult::ProtocolError;
         r.error =
             !t.statusLine.empty() ? t.statusLine : "HTTP status " + std::to_string(r.statusCode);
-    } else {
+        return;
+    }
+    if (code == CURLE_OK) {
         r.result = HttpResult::Success;
+        return;
+    }
+    r.result = HttpResult::ConnectionError;
+    r.statusCode = 0;
+    r.body.clear();
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        r.transportCode = CURLE_FILESIZE_EXCEEDED;
+        r.error = "The reply is larger than its limit of " + std::to_string(t.maxResponseBytes) +
+                  " bytes";
+    } else if (t.stalled) {
+        r.transportCode = CURLE_OPERATION_TIMEDOUT;
+        r.error = "No data moved for " + std::to_string(t.stallSeconds) + " s";
+    } else {
+        r.error = t.errorBuffer[0] != '\0' ? t.errorBuffer : curl_easy_strerror(code);
     }
 }
 
@@ -108,20 +173,105 @@ HttpRequest::HttpRequest(std::string url, HttpForm form, int timeoutSeconds)
 HttpResponse::HttpResponse()
     : result(HttpResult::ConnectionError), statusCode(0), transportCode(0) {}
 
+// The transfer thread owns `multi` and the transfers added to it; the two lists under the
+// mutex hand transfers over in each direction.
 struct HttpClient::State {
-    State() : multi(curl_multi_init()) {}
+    State() : multi(curl_multi_init()) {
+        if (multi != nullptr) worker = std::thread([this] { Run(); });
+    }
     ~State() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        if (worker.joinable()) {
+            curl_multi_wakeup(multi);
+            worker.join();
+        }
+        if (multi != nullptr) curl_multi_cleanup(multi);
+    }
+
+    void Hand(std::unique_ptr<Transfer> t) {
+        {
+            std::lock_guard lock(mutex);
+            incoming.push_back(std::move(t));
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    void Report(std::unique_ptr<Transfer> t) {
+        std::lock_guard lock(mutex);
+        finished.push_back(std::move(t));
+    }
+
+    std::vector<std::unique_ptr<Transfer>> TakeFinished() {
+        std::lock_guard lock(mutex);
+        return std::exchange(finished, {});
+    }
+
+    void Run() {
+        std::vector<std::unique_ptr<Transfer>> active;
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> added;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                added = std::exchange(incoming, {});
+            }
+            for (auto& t : added) {
+                if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+                    active.push_back(std::move(t));
+                } else {
+                    Finish(*t, CURLE_FAILED_INIT);
+                    Report(std::move(t));
+                }
+            }
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                const auto it = std::find_if(active.begin(), active.end(), [&](const auto& t) {
+                    return t->easy == message->easy_handle;
+                });
+                if (it == active.end()) continue;
+                if (Resend(**it, message->data.result)) continue;
+                Finish(**it, message->data.result);
+                curl_multi_remove_handle(multi, (*it)->easy);
+                Report(std::move(*it));
+                active.erase(it);
+            }
+            // Wakes for socket activity, libcurl's own timers, a new request or the end.
+            curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+        }
         for (const auto& t : active)
             curl_multi_remove_handle(multi, t->easy);
-        active.clear();
-        curl_multi_cleanup(multi);
+    }
+
+    // A kept-alive connection that the server closed just as it was reused fails before
+    // anything was sent; the request goes once more on a fresh connection.
+    bool Resend(Transfer& t, CURLcode code) {
+        long connects = 1;
+        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
+        if (code != CURLE_SEND_ERROR || t.resent || connects != 0 || !t.statusLine.empty())
+            return false;
+        t.resent = true;
+        t.response.body.clear();
+        t.moved = -1;
+        t.lastMove = Clock::now();
+        curl_multi_remove_handle(multi, t.easy);
+        curl_easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 1L);
+        return curl_multi_add_handle(multi, t.easy) == CURLM_OK;
     }
 
     CURLM* multi;
-    std::string caFile;
-    std::vector<std::unique_ptr<Transfer>> active;  // added to `multi`
-    std::vector<std::unique_ptr<Transfer>> failed;  // never started; reported at the next Poll
-    std::size_t delivering = 0;                     // finished, callback not called yet
+    std::string caFile;        // read by Send only
+    std::size_t inFlight = 0;  // sent, callback not called yet; the polling thread's count
+    std::mutex mutex;
+    bool stopping = false;
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::vector<std::unique_ptr<Transfer>> finished;
+    std::thread worker;
 };
 
 HttpClient::HttpClient() : _alive(std::make_shared<bool>(true)) {
@@ -139,47 +289,29 @@ void HttpClient::SetCaFile(std::string path) {
 
 void HttpClient::Send(HttpRequest request, Callback onComplete) {
     auto t = std::make_unique<Transfer>(request.form.Encode(), std::move(onComplete));
-    CURLcode rc = _state->multi ? Configure(*t, request, _state->caFile) : CURLE_FAILED_INIT;
-    if (rc == CURLE_OK && curl_multi_add_handle(_state->multi, t->easy) == CURLM_OK) {
-        _state->active.push_back(std::move(t));
+    ++_state->inFlight;
+    const CURLcode rc = _state->multi ? Configure(*t, request, _state->caFile) : CURLE_FAILED_INIT;
+    if (rc == CURLE_OK) {
+        _state->Hand(std::move(t));
         return;
     }
-    Finish(*t, rc == CURLE_OK ? CURLE_FAILED_INIT : rc);
-    _state->failed.push_back(std::move(t));
+    Finish(*t, rc);
+    _state->Report(std::move(t));
 }
 
 void HttpClient::Poll() {
-    std::vector<std::unique_ptr<Transfer>> finished = std::move(_state->failed);
-    _state->failed.clear();
-    if (!_state->active.empty()) {
-        int running = 0;
-        curl_multi_perform(_state->multi, &running);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(_state->multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            auto& active = _state->active;
-            const auto it = std::find_if(active.begin(), active.end(), [&](const auto& t) {
-                return t->easy == message->easy_handle;
-            });
-            if (it == active.end()) continue;
-            Finish(**it, message->data.result);
-            curl_multi_remove_handle(_state->multi, (*it)->easy);
-            finished.push_back(std::move(*it));
-            active.erase(it);
-        }
-    }
+    const std::vector<std::unique_ptr<Transfer>> finished = _state->TakeFinished();
     // A callback may destroy this client; `alive` tells the loop to stop touching it.
     const std::shared_ptr<bool> alive = _alive;
-    _state->delivering += finished.size();
     for (const auto& t : finished) {
         if (!*alive) return;
-        --_state->delivering;
+        --_state->inFlight;
         if (t->callback) t->callback(t->response);
     }
 }
 
 int HttpClient::InFlight() const {
-    return static_cast<int>(_state->active.size() + _state->failed.size() + _state->delivering);
+    return static_cast<int>(_state->inFlight);
 }
 
 namespace {

@@ -296,6 +296,129 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsWithoutCallbacks) {
     client.reset();
     EXPECT_EQ(calls, 0);
 }
+TEST_F(HttpClientTest, TransfersGoOnBetweenPolls) {
+    server.Http().Post("/seen", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Record(req);
+        res.set_content("done", "text/plain");
+    });
+    server.Start();
+
+    std::optional<HttpResponse> response;
+    client->Send(HttpRequest(server.Url("/seen"), HttpForm(), 5),
+                 [&](const HttpResponse& r) { response = r; });
+    // The request reaches the server although nobody polls: the exchange does not wait for
+    // the frame, so the frame never pays for connecting, TLS or reading.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (server.Seen().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server.Seen().size(), 1u);
+    EXPECT_FALSE(response.has_value());
+    ASSERT_TRUE(PollUntil(*client, [&] { return response.has_value(); }));
+    EXPECT_EQ(response->body, "done");
+}
+
+TEST_F(HttpClientTest, AReplyLargerThanItsLimitEndsAsAnError) {
+    constexpr std::size_t mebibyte = std::size_t{1} << 20;
+    server.Http().Post("/sized", [](const httplib::Request& req, httplib::Response& res) {
+        const std::size_t size = std::stoul(req.get_param_value("size"));
+        if (req.get_param_value("chunked") != "1") {
+            res.set_content(std::string(size, 'x'), "text/plain");
+            return;
+        }
+        // No Content-Length: the size shows only while the body arrives.
+        res.set_chunked_content_provider(
+            "text/plain", [size](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= size) {
+                    sink.done();
+                    return true;
+                }
+                const std::string piece(std::min<std::size_t>(65536, size - offset), 'x');
+                return sink.write(piece.data(), piece.size());
+            });
+    });
+    server.Start();
+
+    const struct {
+        const char* what;
+        std::size_t size;
+        bool chunked;
+        std::optional<std::size_t> limit;  // the default when absent
+        bool fits;
+    } cases[] = {
+        {"exactly the default limit", mebibyte, false, std::nullopt, true},
+        {"one byte over the default limit", mebibyte + 1, false, std::nullopt, false},
+        {"chunked, over the default limit", 3 * mebibyte, true, std::nullopt, false},
+        {"chunked, under the default limit", mebibyte / 2, true, std::nullopt, true},
+        {"over a small limit", 101, false, 100, false},
+        {"under a raised limit", 2 * mebibyte, true, 4 * mebibyte, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpForm form;
+        form.AddField("size", std::to_string(c.size));
+        form.AddField("chunked", c.chunked ? "1" : "0");
+        HttpRequest request(server.Url("/sized"), form, 10);
+        if (c.limit) request.maxResponseBytes = *c.limit;
+        const HttpResponse r = Exchange(request);
+        if (c.fits) {
+            EXPECT_EQ(r.result, HttpResult::Success) << r.error;
+            EXPECT_EQ(r.body.size(), c.size);
+            continue;
+        }
+        const std::size_t limit = c.limit.value_or(mebibyte);
+        EXPECT_EQ(r.result, HttpResult::ConnectionError);
+        EXPECT_EQ(r.transportCode, 63);
+        EXPECT_EQ(r.statusCode, 0);
+        EXPECT_EQ(r.body, "");
+        EXPECT_EQ(r.error,
+                  "The reply is larger than its limit of " + std::to_string(limit) + " bytes");
+    }
+}
+
+TEST(HttpClientStallTest, WithoutATimeOutOnlyASilentPeerIsGivenUp) {
+    using Chunk = PlatformTests::ScriptedTcpServer::Chunk;
+    // Five body bytes, each 400 ms after the one before: slower than the stall limit allows
+    // for the whole reply, but never silent for a whole second.
+    std::vector<Chunk> trickle{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"}};
+    for (int i = 0; i < 5; ++i)
+        trickle.push_back({400ms, "a"});
+    PlatformTests::ScriptedTcpServer living(trickle);
+    PlatformTests::ScriptedTcpServer silent({});
+    PlatformTests::ScriptedTcpServer headersOnly(
+        {{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab"}});
+    // Accepts the connection and never answers the TLS handshake.
+    PlatformTests::ScriptedTcpServer noHandshake({}, false);
+
+    HttpClient client;
+    const auto start = [&](const std::string& url) {
+        auto response = std::make_shared<std::optional<HttpResponse>>();
+        HttpRequest request(url, HttpForm());  // no time-out
+        request.stallSeconds = 1;
+        request.connectTimeoutSeconds = 1;
+        client.Send(request, [response](const HttpResponse& r) { *response = r; });
+        return response;
+    };
+    const auto slow = start(living.Url());
+    const auto quiet = start(silent.Url());
+    const auto cut = start(headersOnly.Url());
+    const auto tls = start(noHandshake.Url("https"));
+    ASSERT_TRUE(PollUntil(
+        client, [&] { return *slow && *quiet && *cut && *tls; }, 10s));
+
+    EXPECT_EQ((*slow)->result, HttpResult::Success) << (*slow)->error;
+    EXPECT_EQ((*slow)->body, "aaaaa");
+    for (const auto* stalled : {quiet.get(), cut.get()}) {
+        EXPECT_EQ((*stalled)->result, HttpResult::ConnectionError);
+        EXPECT_EQ((*stalled)->transportCode, 28);
+        EXPECT_EQ((*stalled)->statusCode, 0);
+        EXPECT_EQ((*stalled)->body, "");
+        EXPECT_EQ((*stalled)->error, "No data moved for 1 s");
+    }
+    EXPECT_EQ((*tls)->result, HttpResult::ConnectionError);
+    EXPECT_EQ((*tls)->transportCode, 28);
+    EXPECT_NE((*tls)->error.find("onnect"), std::string::npos) << (*tls)->error;
+}
+
 TEST_F(HttpClientTest, TheWorldsFramesDeliverTheSharedClientsReplies) {
     server.Http().Post("/ping", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("pong", "text/plain");

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -26,9 +27,31 @@ LoopbackServer::~LoopbackServer() {
     if (_thread.joinable()) _thread.join();
 }
 
+namespace {
+
+// cpp-httplib listens with a backlog of 5, so a burst of connections beyond that waits for
+// the SYN to be sent again (a second). Listening again on the bound socket deepens the queue.
+void DeepenBacklog(int port) {
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port ||
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+            continue;
+        listen(fd, 128);
+        return;
+    }
+}
+
+}  // namespace
+
 void LoopbackServer::Start() {
     _server->set_keep_alive_timeout(1);
     _port = _server->bind_to_any_port("127.0.0.1");
+    DeepenBacklog(_port);
     // The socket listens from here on; connections wait in its queue until served.
     _thread = std::thread([this] { _server->listen_after_bind(); });
 }
@@ -131,6 +154,69 @@ void RawHttpServer::Serve() {
     }
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
     send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(connection);
+}
+
+ScriptedTcpServer::ScriptedTcpServer(std::vector<Chunk> script, bool readRequest)
+    : _script(std::move(script)), _readRequest(readRequest) {
+    _listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(_listener, 4) != 0 ||
+        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    _port = ntohs(address.sin_port);
+    _thread = std::thread([this] { Serve(); });
+}
+
+ScriptedTcpServer::~ScriptedTcpServer() {
+    _stopping = true;
+    if (_thread.joinable()) _thread.join();
+    if (_listener >= 0) close(_listener);
+}
+
+std::string ScriptedTcpServer::Url(const std::string& scheme) const {
+    return scheme + "://127.0.0.1:" + std::to_string(_port) + "/scripted";
+}
+
+void ScriptedTcpServer::Serve() {
+    // Waits in slices so that the destructor never waits long.
+    const auto waitFor = [this](int fd, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!_stopping) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (fd < 0 && left.count() <= 0) return true;
+            pollfd p{fd, POLLIN, 0};
+            const int slice = static_cast<int>(std::clamp<long>(left.count(), 0, 20));
+            if (poll(fd < 0 ? nullptr : &p, fd < 0 ? 0 : 1, slice) > 0) return true;
+            if (fd >= 0 && left.count() <= 0) return false;
+        }
+        return false;
+    };
+    if (!waitFor(_listener, std::chrono::seconds(10))) return;
+    const int connection = accept(_listener, nullptr, nullptr);
+    if (connection < 0) return;
+    if (_readRequest) {
+        std::string received;
+        char buffer[4096];
+        while (received.find("\r\n\r\n") == std::string::npos &&
+               waitFor(connection, std::chrono::seconds(5))) {
+            const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    for (const Chunk& chunk : _script) {
+        waitFor(-1, chunk.delay);
+        if (_stopping) break;
+        send(connection, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL);
+    }
+    while (!_stopping)
+        waitFor(-1, std::chrono::milliseconds(20));
     close(connection);
 }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -80,6 +81,33 @@ private:
     std::thread _thread;
     std::string _headers;
     std::string _body;
+};
+
+// Accepts connections on an ephemeral loopback port and then follows a script: after
+// reading the request (or, with readRequest false, at once) it sends each chunk after its
+// delay. With no chunks it keeps the connection open and silent until it goes away.
+class ScriptedTcpServer {
+public:
+    struct Chunk {
+        std::chrono::milliseconds delay;
+        std::string bytes;
+    };
+    explicit ScriptedTcpServer(std::vector<Chunk> script, bool readRequest = true);
+    ~ScriptedTcpServer();
+    ScriptedTcpServer(const ScriptedTcpServer&) = delete;
+    ScriptedTcpServer& operator=(const ScriptedTcpServer&) = delete;
+
+    std::string Url(const std::string& scheme = "http") const;
+
+private:
+    void Serve();
+
+    std::vector<Chunk> _script;
+    bool _readRequest;
+    int _listener = -1;
+    int _port = 0;
+    std::atomic<bool> _stopping{false};
+    std::thread _thread;
 };
 
 // A test CA and certificates made with the openssl command line in a temporary folder.
