@@ -390,10 +390,10 @@ TEST(HttpClientStallTest, WithoutATimeOutOnlyASilentPeerIsGivenUp) {
     PlatformTests::ScriptedTcpServer noHandshake({}, false);
 
     HttpClient client;
-    const auto start = [&](const std::string& url) {
+    const auto start = [&](const std::string& url, int stallSeconds = 1) {
         auto response = std::make_shared<std::optional<HttpResponse>>();
         HttpRequest request(url, HttpForm());  // no time-out
-        request.stallSeconds = 1;
+        request.stallSeconds = stallSeconds;
         request.connectTimeoutSeconds = 1;
         client.Send(request, [response](const HttpResponse& r) { *response = r; });
         return response;
@@ -401,7 +401,8 @@ TEST(HttpClientStallTest, WithoutATimeOutOnlyASilentPeerIsGivenUp) {
     const auto slow = start(living.Url());
     const auto quiet = start(silent.Url());
     const auto cut = start(headersOnly.Url());
-    const auto tls = start(noHandshake.Url("https"));
+    // The stall limit is longer here so that the connect time-out shows.
+    const auto tls = start(noHandshake.Url("https"), 5);
     ASSERT_TRUE(PollUntil(
         client, [&] { return *slow && *quiet && *cut && *tls; }, 10s));
 
