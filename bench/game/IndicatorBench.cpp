@@ -13,21 +13,21 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Input.h"
+#include "game/autoplay/LevelRun.h"
 #include "game/combat/IndicatorBehaviour.h"
 #include "game/flow/GameTypes.h"
-#include "tests/game/support/LevelRun.h"
 
 namespace {
 
+using Game::Autoplay::LevelRun;
 using Game::Scripts::Behaviours::IndicatorBehaviour;
-using GameTestSupport::LevelRun;
 
 // The bounce level with the finger down and the aim on the bumper, so that the indicator
 // casts all four of its rays every frame; colour changes have settled.
 struct AimedAtBumper {
     AimedAtBumper() : run(std::make_unique<LevelRun>("Bounce")) {
         run->WaitUntilReady();
-        Engine::Vector2 at = GameTestSupport::ScreenCentre();
+        Engine::Vector2 at = Game::Autoplay::ScreenCentre();
         float degrees = std::atan2(6.5f, 9.5f) * 180 / 3.14159265f;
         Engine::Input::QueuePointerDown(at);
         run->world().Step(1.0f / 60);

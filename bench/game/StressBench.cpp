@@ -4,14 +4,14 @@
 
 #include "engine/core/Resources.h"
 #include "engine/platform/Log.h"
+#include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
 #include "game/flow/GameTypes.h"
-#include "tests/game/support/LevelRun.h"
 
 namespace {
 
+using Game::Autoplay::LevelRun;
 using Game::Scripts::Controllers::BulletController;
-using GameTestSupport::LevelRun;
 
 constexpr size_t kCrowd = 50;
 
@@ -24,7 +24,7 @@ size_t InFlight() {
 std::unique_ptr<LevelRun> Crowded() {
     auto run = std::make_unique<LevelRun>("Stress");
     if (!run->Loaded() || !run->WaitUntilReady()) return nullptr;
-    GameTestSupport::Swipe(run->world(), 0);
+    Game::Autoplay::Swipe(run->world(), 0);
     for (int frame = 0; frame < 600 && InFlight() < kCrowd; ++frame)
         run->world().Step(1.0f / 60);
     return InFlight() >= kCrowd ? std::move(run) : nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
@@ -25,16 +26,19 @@ bool Canvas::isRootCanvas() const {
 void Canvas::FitToScreen() {
     if (!isRootCanvas()) return;
     RectTransform& rt = RectTransform::Of(gameObject());
-    Vector2 size(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+    Vector2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+    const CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
+    float scale = scaler && scaler->enabled() ? scaler->ScaleFactor(screen) : 1.0f;
+    Vector2 size = screen / scale;
     // Each change re-lays the hierarchy out, so only what differs is set.
     if (rt.anchorMin() != Vector2::zero()) rt.SetAnchorMin(Vector2::zero());
     if (rt.anchorMax() != Vector2::zero()) rt.SetAnchorMax(Vector2::zero());
     if (rt.pivot() != Vector2(0.5f, 0.5f)) rt.SetPivot({0.5f, 0.5f});
     if (rt.sizeDelta() != size) rt.SetSizeDelta(size);
     Transform& t = transform();
-    t.SetPosition({size.x * 0.5f, size.y * 0.5f, 0});
+    t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
     t.SetRotation(Quaternion::identity());
-    t.SetLocalScale(Vector3::one());
+    t.SetLocalScale({scale, scale, 1});
 }
 
 void Canvas::Awake() {

@@ -9,9 +9,11 @@ class Transform;
 // The root of a UI hierarchy drawn over the 3D view (a screen-space overlay). A canvas
 // with no enabled canvas above it is a root canvas: its rectangle is the screen (Screen),
 // its position the screen's centre, and when the screen size changes it follows at the
-// next frame, keeping the anchored layout inside it. Root canvases draw and take pointer events by
-// sortingOrder, higher above lower; within a canvas later siblings are above earlier ones. A nested
-// canvas sorts by its own order when overrideSorting is set, else with its parent.
+// next frame, keeping the anchored layout inside it. A CanvasScaler on the object lays it
+// out at its reference size instead and scales it to the screen. Root canvases draw and take
+// pointer events by sortingOrder, higher above lower; within a canvas later siblings are above
+// earlier ones. A nested canvas sorts by its own order when overrideSorting is set, else with its
+// parent.
 class Canvas : public Component {
 public:
     int sortingOrder() const { return _sortingOrder; }

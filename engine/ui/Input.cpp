@@ -16,6 +16,14 @@ void Input::QueuePointerUp(Vector2 position, int pointerId) {
     EventSystem::current().pointers().Queue(PointerAction::Up, position, pointerId);
 }
 
+bool Input::multiTouchEnabled() {
+    return EventSystem::current().pointers().multiTouchEnabled();
+}
+
+void Input::SetMultiTouchEnabled(bool value) {
+    EventSystem::current().pointers().SetMultiTouchEnabled(value);
+}
+
 void Input::QueueKeyDown(KeyCode key) {
     EventSystem::current().keyboard().Queue(key, true);
 }

@@ -14,6 +14,11 @@ public:
     static void QueuePointerMove(Vector2 position, int pointerId = 0);
     static void QueuePointerUp(Vector2 position, int pointerId = 0);
     static void QueueKeyDown(KeyCode key);
+
+    // On by default. Off, the current world follows one pointer only: the first pressed,
+    // until it is released (see PointerInputModule).
+    static bool multiTouchEnabled();
+    static void SetMultiTouchEnabled(bool value);
     static void QueueKeyUp(KeyCode key);
 
     // True for the whole frame in which the key went down (up); GetKey while it is held.

@@ -16,6 +16,7 @@ void PointerInputModule::Process() {
     std::vector<Queued> queue;
     queue.swap(_queue);
     for (const Queued& q : queue) {
+        if (IgnoredAlone(q)) continue;
         Pointer& p = _pointers[q.pointerId];
         p.data.pointerId = q.pointerId;
         switch (q.action) {
@@ -31,6 +32,25 @@ void PointerInputModule::Process() {
                 break;
         }
     }
+}
+
+bool PointerInputModule::IgnoredAlone(const Queued& q) {
+    if (_multiTouchEnabled) {
+        _onlyPointer.reset();
+        return false;
+    }
+    if (!_onlyPointer) {
+        if (q.action != PointerAction::Down) {
+            // A pointer pressed while multi-touch was on may still finish what it began.
+            auto it = _pointers.find(q.pointerId);
+            return it == _pointers.end() || !it->second.pressed;
+        }
+        _onlyPointer = q.pointerId;
+        return false;
+    }
+    if (*_onlyPointer != q.pointerId) return true;
+    if (q.action == PointerAction::Up) _onlyPointer.reset();
+    return false;
 }
 
 void PointerInputModule::MoveTo(Pointer& p, Vector2 position) {

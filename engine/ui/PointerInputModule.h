@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/math/Vector2.h"
@@ -22,9 +23,14 @@ enum class PointerAction { Down, Move, Up };
 //   that would take the press's click, then end drag if a drag had begun. The release's own
 //   movement is not dragged.
 // Objects hidden or destroyed in the meantime receive nothing.
+// With multi-touch off only one pointer is followed: the first pressed, until it is released;
+// the others are ignored meanwhile.
 class PointerInputModule {
 public:
     explicit PointerInputModule(EventSystem& events) : _events(events) {}
+
+    bool multiTouchEnabled() const { return _multiTouchEnabled; }
+    void SetMultiTouchEnabled(bool value) { _multiTouchEnabled = value; }
 
     void Queue(PointerAction action, Vector2 position, int pointerId);
     // Handles everything queued so far, in order; events queued meanwhile wait.
@@ -46,9 +52,14 @@ private:
     void Release(Pointer& p, Vector2 position);
     void MoveTo(Pointer& p, Vector2 position);
 
+    // Whether a pointer's event is ignored because another pointer is followed alone.
+    bool IgnoredAlone(const Queued& q);
+
     EventSystem& _events;
     std::vector<Queued> _queue;
     std::map<int, Pointer> _pointers;
+    bool _multiTouchEnabled = true;
+    std::optional<int> _onlyPointer;  // the pointer followed while multi-touch is off
 };
 
 }  // namespace Engine

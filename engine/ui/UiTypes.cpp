@@ -6,6 +6,7 @@
 #include "engine/core/ComponentTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -57,6 +58,7 @@ void RegisterUiTypes() {
     ComponentTypes::Register<Canvas>("Canvas")
         .Setter("sortingOrder", &Canvas::SetSortingOrder)
         .Setter("overrideSorting", &Canvas::SetOverrideSorting);
+    RegisterCanvasScaler();
     RegisterGraphic(ComponentTypes::Register<Image>("Image"));
     auto text = ComponentTypes::Register<Text>("Text");
     RegisterGraphic(text);

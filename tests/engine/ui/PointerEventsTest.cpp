@@ -231,3 +231,26 @@ TEST_F(PointerEvents, TwoPointersAreTrackedApart) {
               }),
               log);
 }
+
+TEST_F(PointerEvents, WithMultiTouchOffOnlyTheFirstPressedPointerIsFollowedUntilReleased) {
+    catcher->AddComponent<Recorder>(log, "catcher");
+    Input::SetMultiTouchEnabled(false);
+    Input::QueuePointerDown({100, 100}, 0);
+    Input::QueuePointerDown({300, 300}, 1);  // a second finger while the first is down
+    Input::QueuePointerUp({300, 300}, 1);
+    Input::QueuePointerUp({100, 100}, 0);
+    Input::QueuePointerDown({200, 200}, 1);  // once the first is up, another may take over
+    Input::QueuePointerUp({200, 200}, 1);
+    world.Step(1 / 60.f);
+    EXPECT_EQ((std::vector<std::string>{"catcher:down(100,100)", "catcher:up(100,100)",
+                                        "catcher:click(100,100)", "catcher:down(200,200)",
+                                        "catcher:up(200,200)", "catcher:click(200,200)"}),
+              log);
+
+    log.clear();
+    Input::SetMultiTouchEnabled(true);
+    Input::QueuePointerDown({100, 100}, 0);
+    Input::QueuePointerDown({300, 300}, 1);
+    world.Step(1 / 60.f);
+    EXPECT_EQ((std::vector<std::string>{"catcher:down(100,100)", "catcher:down(300,300)"}), log);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Screen.h"
+#include "engine/ui/CanvasScaler.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace Engine;
@@ -113,6 +114,32 @@ TEST_F(RectLayout, AScreenChangeLaysTheCanvasOutAgain) {
     world.Step(1 / 60.f);
     ExpectRect({0, 0, 1080, 1920}, RectTransform::Of(canvas->gameObject()).screenRect());
     ExpectRect({1020, 1840, 50, 60}, badge.screenRect());
+}
+
+TEST_F(RectLayout, ACanvasScalerKeepsTheLayoutWhenTheResolutionScales) {
+    auto& scaler = canvas->gameObject().AddComponent<CanvasScaler>();
+    scaler.referenceResolution = {540, 960};
+    auto& badge =
+        MakeRect("Badge", canvas->transform(), {1, 1}, {1, 1}, {1, 1}, {50, 60}, {-10, -20});
+    struct Case {
+        int width, height;
+        float match;
+        Rect expected;
+    };
+    // The layout scales with the resolution; a wider screen matched on height keeps the
+    // badge's size and its distance from the top-right corner.
+    for (const Case& c :
+         {Case{270, 480, 0, {240, 440, 25, 30}}, Case{1080, 1920, 0, {960, 1760, 100, 120}},
+          Case{1080, 960, 1, {1020, 880, 50, 60}}}) {
+        scaler.matchWidthOrHeight = c.match;
+        Screen::SetResolution(c.width, c.height, true);
+        world.Step(1 / 60.f);
+        ExpectRect({0, 0, static_cast<float>(c.width), static_cast<float>(c.height)},
+                   RectTransform::Of(canvas->gameObject()).screenRect());
+        ExpectRect(c.expected, badge.screenRect());
+        EXPECT_TRUE(badge.ContainsScreenPoint(
+            {c.expected.x + c.expected.width / 2, c.expected.y + c.expected.height / 2}));
+    }
 }
 
 TEST_F(RectLayout, MovingTheTransformMovesTheRectangle) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "game/autoplay/LevelSolver.h"
 #include "tests/game/support/GameTest.h"
-#include "tests/game/support/LevelSolver.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,10 +41,10 @@ TEST(ShippedLevels, EveryLevelFileIsListedHere) {
 }
 
 TEST_P(ShippedLevel, SolverFindsThreeShotsThatWin) {
-    std::optional<GameTestSupport::Solution> solution = GameTestSupport::SolveLevel(GetParam());
+    std::optional<Game::Autoplay::Solution> solution = Game::Autoplay::SolveLevel(GetParam());
     ASSERT_TRUE(solution.has_value()) << "no winning aim found for " << GetParam();
     EXPECT_LE(solution->size(), 3u);
-    EXPECT_TRUE(GameTestSupport::PlayLevel(GetParam(), *solution).won)
+    EXPECT_TRUE(Game::Autoplay::PlayLevel(GetParam(), *solution).won)
         << "the solution replays to a win";
 }
 

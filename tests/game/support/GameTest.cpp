@@ -3,11 +3,12 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Screen.h"
+#include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/InputController.h"
 #include "game/combat/MagazineController.h"
 #include "game/flow/GameTypes.h"
-#include "tests/game/support/LevelRun.h"
+#include "game/flow/LevelStartup.h"
 #include "tests/support/TempDir.h"
 
 namespace GameTestSupport {
@@ -40,25 +41,22 @@ GameObject* GameTest::Spawn(std::string_view resourcePath) {
 }
 
 GameObject* GameTest::StartLevel(std::string_view name) {
-    level = GameTestSupport::StartLevel(scene(), name);
+    level = Game::Scripts::Controllers::StartLevel(scene(), name);
     EXPECT_NE(nullptr, level) << (log.Lines().empty() ? "" : log.Lines().back().text);
     return level;
 }
 
 void GameTest::SpawnFirstScene() {
-    if (MagazineController::Instance()) return;
-    for (const char* piece : {"Prefabs/MainCamera", "Prefabs/InputController", "Prefabs/Magazine",
-                              "Prefabs/Tutorials", "Prefabs/Confetti"}) {
-        Spawn(piece);
-    }
+    EXPECT_TRUE(Game::Scripts::Controllers::SpawnLevelSurroundings(scene()))
+        << (log.Lines().empty() ? "" : log.Lines().back().text);
 }
 
 Vector2 GameTest::Centre() {
-    return ScreenCentre();
+    return Game::Autoplay::ScreenCentre();
 }
 
 void GameTest::Swipe(float dx) {
-    GameTestSupport::Swipe(world, dx);
+    Game::Autoplay::Swipe(world, dx);
 }
 
 void GameTest::RunUntilNoBullets(float limit) {

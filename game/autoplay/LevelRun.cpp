@@ -1,9 +1,8 @@
-#include "tests/game/support/LevelRun.h"
+#include "game/autoplay/LevelRun.h"
 
 #include <cmath>
 
 #include "engine/camera/IkChain.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Input.h"
@@ -14,8 +13,9 @@
 #include "game/combat/MagazineController.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/LevelBehaviour.h"
+#include "game/flow/LevelStartup.h"
 
-namespace GameTestSupport {
+namespace Game::Autoplay {
 
 using namespace Engine;
 using Game::Scripts::Behaviours::EnemyBehaviour;
@@ -31,31 +31,12 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr float kDegreesPerPixel = 0.2f;
 
-GameObject* Spawn(Scene& scene, std::string_view path) {
-    const Template* t = Resources::Load(path);
-    return t ? scene.Instantiate(*t) : nullptr;
-}
-
 bool ShotInFlight() {
     BulletController* bullets = BulletController::Instance();
     return bullets && !bullets->ActiveBullets.empty();
 }
 
 }  // namespace
-
-GameObject* StartLevel(Scene& scene, std::string_view name) {
-    if (!MagazineController::Instance()) {
-        for (const char* piece : {"Prefabs/MainCamera", "Prefabs/InputController",
-                                  "Prefabs/Magazine", "Prefabs/Tutorials", "Prefabs/Confetti"}) {
-            if (!Spawn(scene, piece)) return nullptr;
-        }
-    }
-    GameObject* level = Spawn(scene, "Levels/Level_" + std::string(name));
-    if (!level) return nullptr;
-    MagazineController::Instance()->SetActive(true);
-    level->GetComponent<LevelBehaviour>()->Initialize();
-    return level;
-}
 
 Vector2 ScreenCentre() {
     return {Screen::Width() * 0.5f, Screen::Height() * 0.5f};
@@ -82,7 +63,7 @@ void Swipe(World& world, float dx) {
 LevelRun::LevelRun(std::string_view level) : _world(std::make_unique<World>()) {
     InputController::IsPressed = false;
     _token = LevelBehaviour::Completed.Add([this](bool success) { _outcome = success; });
-    _level = StartLevel(_world->scene(), level);
+    _level = Scripts::Controllers::StartLevel(_world->scene(), level);
     if (_level) _player = _level->GetComponentInChildren<PlayerBehaviour>();
 }
 
@@ -154,4 +135,4 @@ float LevelRun::AimHeading() const {
     return yaw > 180 ? yaw - 360 : yaw;
 }
 
-}  // namespace GameTestSupport
+}  // namespace Game::Autoplay

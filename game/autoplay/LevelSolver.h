@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace GameTestSupport {
+namespace Game::Autoplay {
 
 // Aim headings in degrees, one a shot, that win a level.
 using Solution = std::vector<float>;
@@ -29,4 +29,4 @@ Attempt PlayLevel(std::string_view level, const Solution& headings);
 // so that the shot does not graze an edge). Returns the winning headings, or nothing.
 std::optional<Solution> SolveLevel(std::string_view level, const SolverOptions& options = {});
 
-}  // namespace GameTestSupport
+}  // namespace Game::Autoplay

@@ -1,8 +1,8 @@
-#include "tests/game/support/LevelSolver.h"
+#include "game/autoplay/LevelSolver.h"
 
-#include "tests/game/support/LevelRun.h"
+#include "game/autoplay/LevelRun.h"
 
-namespace GameTestSupport {
+namespace Game::Autoplay {
 
 Attempt PlayLevel(std::string_view level, const Solution& headings) {
     LevelRun run(level);
@@ -50,4 +50,4 @@ std::optional<Solution> SolveLevel(std::string_view level, const SolverOptions& 
     return std::nullopt;
 }
 
-}  // namespace GameTestSupport
+}  // namespace Game::Autoplay

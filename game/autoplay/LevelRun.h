@@ -13,12 +13,8 @@ namespace Game::Scripts::Behaviours {
 class PlayerBehaviour;
 }
 
-namespace GameTestSupport {
+namespace Game::Autoplay {
 
-// Instantiates the first-scene pieces a level talks to (main camera, input, magazine, hints,
-// confetti), then the level itself, woken, initialised and with a full magazine. Returns the
-// level, or null (with the reason logged) when a template does not load.
-Engine::GameObject* StartLevel(Engine::Scene& scene, std::string_view name);
 // The centre of the screen, where scripted touches go down.
 Engine::Vector2 ScreenCentre();
 // Press, drag sideways by dx pixels in moves that the event system turns into drags, release.
@@ -59,4 +55,4 @@ private:
     std::optional<bool> _outcome;
 };
 
-}  // namespace GameTestSupport
+}  // namespace Game::Autoplay
