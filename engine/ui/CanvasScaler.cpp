@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 
@@ -28,9 +27,8 @@ void CanvasScaler::OnDisable() {
     if (Canvas* canvas = gameObject().GetComponent<Canvas>()) canvas->FitToScreen();
 }
 
-void RegisterCanvasScaler() {
-    ComponentTypes::Register<CanvasScaler>("CanvasScaler")
-        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+void CanvasScaler::RegisterSettings(ComponentTypeBuilder<CanvasScaler> type) {
+    type.Field("referenceResolution", &CanvasScaler::referenceResolution)
         .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
 }
 

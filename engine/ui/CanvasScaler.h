@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/math/Vector2.h"
 
 namespace Engine {
@@ -19,8 +20,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-};
 
-void RegisterCanvasScaler();
+    static void RegisterSettings(ComponentTypeBuilder<CanvasScaler> type);
+};
 
 }  // namespace Engine

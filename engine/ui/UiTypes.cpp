@@ -58,7 +58,7 @@ void RegisterUiTypes() {
     ComponentTypes::Register<Canvas>("Canvas")
         .Setter("sortingOrder", &Canvas::SetSortingOrder)
         .Setter("overrideSorting", &Canvas::SetOverrideSorting);
-    RegisterCanvasScaler();
+    CanvasScaler::RegisterSettings(ComponentTypes::Register<CanvasScaler>("CanvasScaler"));
     RegisterGraphic(ComponentTypes::Register<Image>("Image"));
     auto text = ComponentTypes::Register<Text>("Text");
     RegisterGraphic(text);
