@@ -46,6 +46,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<Animator> type);
+
 private:
     int FindClip(std::string_view name) const;
     int ClipForTrigger(int id) const;

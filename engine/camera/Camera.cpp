@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/camera/CameraSystem.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/math/Mathf.h"
@@ -67,6 +68,12 @@ void Camera::OnEnable() {
 
 void Camera::OnDisable() {
     CameraSystem::Of(gameObject().scene().world()).Remove(*this);
+}
+
+void Camera::RegisterSettings(ComponentTypeBuilder<Camera> type) {
+    type.Setter("fieldOfView", &Camera::SetFieldOfView)
+        .Setter("nearClipPlane", &Camera::SetNearClipPlane)
+        .Setter("farClipPlane", &Camera::SetFarClipPlane);
 }
 
 }  // namespace Engine

@@ -36,6 +36,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<Camera> type);
+
 private:
     // The direction through a screen point in camera space, with z = 1.
     Vector3 ViewDirection(Vector2 screenPoint) const;

@@ -1,8 +1,11 @@
 #include "engine/camera/IkChain.h"
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Log.h"
 
@@ -168,6 +171,33 @@ bool IkChain::SolveTwoBone(const std::vector<Transform*>& chain, const Transform
         }
     }
     return true;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kSolvers = {"Rotation", "Aim", "TwoBone"};
+
+SettingError ReadSolver(IkChain& chain, const Value& v, const BuildContext&) {
+    if (v.IsString()) {
+        for (size_t i = 0; i < kSolvers.size(); ++i) {
+            if (kSolvers[i] == v.AsString()) {
+                chain.SetSolver(static_cast<IkChain::Solver>(i));
+                return std::nullopt;
+            }
+        }
+    }
+    return std::string("expected \"Rotation\", \"Aim\" or \"TwoBone\", got ") +
+           (v.IsString() ? "\"" + v.AsString() + "\"" : v.KindName());
+}
+
+}  // namespace
+
+void IkChain::RegisterSettings(ComponentTypeBuilder<IkChain> type) {
+    type.Setter("target", &IkChain::SetTarget)
+        .Setter("weight", &IkChain::SetWeight)
+        .Custom("solver", ReadSolver)
+        .Setter("bones", &IkChain::SetBones)
+        .Setter("pole", &IkChain::SetPole);
 }
 
 }  // namespace Engine

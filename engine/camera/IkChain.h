@@ -44,6 +44,8 @@ public:
     void LateUpdate() override { Solve(); }
     void OnDisable() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<IkChain> type);
+
 private:
     struct Bone {
         Ref<GameObject> object;

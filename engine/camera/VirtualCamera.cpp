@@ -1,6 +1,7 @@
 #include "engine/camera/VirtualCamera.h"
 
 #include "engine/camera/CameraSystem.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/Scene.h"
 
 namespace Engine {
@@ -38,6 +39,14 @@ void VirtualCamera::OnEnable() {
 
 void VirtualCamera::OnDisable() {
     CameraSystem::Of(gameObject().scene().world()).Remove(*this);
+}
+
+void VirtualCamera::RegisterSettings(ComponentTypeBuilder<VirtualCamera> type) {
+    type.Setter("Priority", &VirtualCamera::SetPriority)
+        .Setter("Follow", &VirtualCamera::SetFollow)
+        .Setter("LookAt", &VirtualCamera::SetLookAt)
+        .Setter("followOffset", &VirtualCamera::SetFollowOffset)
+        .Setter("fieldOfView", &VirtualCamera::SetFieldOfView);
 }
 
 }  // namespace Engine

@@ -36,6 +36,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<VirtualCamera> type);
+
 private:
     friend class CameraSystem;
 

@@ -12,6 +12,9 @@ class GameObject;
 class Transform;
 class Collider;
 class World;
+// Components add their data-file settings through it (see RegisterComponent).
+template <class T>
+class ComponentTypeBuilder;
 
 // A behaviour attached to a game object. The callbacks are called by the world in the
 // engine's order; all are empty by default.

@@ -152,6 +152,14 @@ class ComponentTypeBuilder {
 public:
     explicit ComponentTypeBuilder(ComponentType& type) : _type(type) {}
 
+    // The same type seen as one of its base classes, for the settings a base class adds
+    // for all of its kinds (a collider's center, a graphic's color).
+    template <class Base>
+    ComponentTypeBuilder<Base> AsBase() const {
+        static_assert(std::is_base_of_v<Base, T>);
+        return ComponentTypeBuilder<Base>(_type);
+    }
+
     // A setting that writes a field of the component.
     template <class F>
     ComponentTypeBuilder& Field(std::string name, F T::*member) {
@@ -203,5 +211,17 @@ public:
 private:
     static ComponentType& Add(std::string name, std::function<std::unique_ptr<Component>()> create);
 };
+
+// Registers T under `name` with the settings T adds itself. Every component with settings
+// declares, in its class,
+//     static void RegisterSettings(Engine::ComponentTypeBuilder<T> type);
+// and defines it in its own .cpp beside the class, so that the settings it keeps private
+// stay private. A component without settings registers with ComponentTypes::Register<T>.
+// Each folder's one registration function (RegisterPhysicsTypes, RegisterCombatTypes, ...)
+// lists its components with this call.
+template <class T>
+void RegisterComponent(std::string name) {
+    T::RegisterSettings(ComponentTypes::Register<T>(std::move(name)));
+}
 
 }  // namespace Engine

@@ -56,6 +56,8 @@ public:
     void OnDisable() override;
     void LateUpdate() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<ParticleSystem> type);
+
 private:
     template <class F>
     void ForEach(bool withChildren, F f);

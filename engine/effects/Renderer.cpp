@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "engine/core/ComponentTypes.h"
+#include "engine/effects/Materials.h"
+
 namespace Engine {
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
@@ -17,6 +20,21 @@ const std::shared_ptr<Material>& Renderer::material() {
         _ownsMaterial = true;
     }
     return _material;
+}
+
+namespace {
+
+SettingError ReadSharedMaterial(Renderer& r, const Value& v, const BuildContext& ctx) {
+    std::shared_ptr<Material> material;
+    if (auto e = SettingReader<std::shared_ptr<Material>>::Read(v, ctx, material)) return e;
+    r.SetSharedMaterial(std::move(material));
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Renderer::RegisterSettings(ComponentTypeBuilder<Renderer> type) {
+    type.Custom("sharedMaterial", ReadSharedMaterial);
 }
 
 }  // namespace Engine

@@ -18,6 +18,8 @@ public:
     // named "<name> (Instance)", later calls return that copy. Null without a material.
     const std::shared_ptr<Material>& material();
 
+    static void RegisterSettings(ComponentTypeBuilder<Renderer> type);
+
 private:
     std::shared_ptr<Material> _material;
     bool _ownsMaterial = false;

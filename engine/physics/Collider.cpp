@@ -1,5 +1,6 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/detail/WorldImpl.h"
 
@@ -33,6 +34,27 @@ bool Collider::CompareTag(std::string_view tag) const {
 
 int Collider::layer() const {
     return gameObject().layer();
+}
+
+void Collider::RegisterSettings(ComponentTypeBuilder<Collider> type) {
+    type.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+}
+
+void BoxCollider::RegisterSettings(ComponentTypeBuilder<BoxCollider> type) {
+    Collider::RegisterSettings(type.AsBase<Collider>());
+    type.Field("size", &BoxCollider::size);
+}
+
+void SphereCollider::RegisterSettings(ComponentTypeBuilder<SphereCollider> type) {
+    Collider::RegisterSettings(type.AsBase<Collider>());
+    type.Field("radius", &SphereCollider::radius);
+}
+
+void CapsuleCollider::RegisterSettings(ComponentTypeBuilder<CapsuleCollider> type) {
+    Collider::RegisterSettings(type.AsBase<Collider>());
+    type.Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
 }
 
 }  // namespace Engine

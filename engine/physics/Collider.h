@@ -40,6 +40,8 @@ public:
 
 protected:
     explicit Collider(Shape shape) : _shape(shape) {}
+    // isTrigger and center, for each kind of collider.
+    static void RegisterSettings(ComponentTypeBuilder<Collider> type);
 
 private:
     friend class PhysicsDetail::WorldImpl;
@@ -52,12 +54,16 @@ class BoxCollider final : public Collider {
 public:
     BoxCollider() : Collider(Shape::Box) {}
     Vector3 size = Vector3::one();
+
+    static void RegisterSettings(ComponentTypeBuilder<BoxCollider> type);
 };
 
 class SphereCollider final : public Collider {
 public:
     SphereCollider() : Collider(Shape::Sphere) {}
     float radius = 0.5f;
+
+    static void RegisterSettings(ComponentTypeBuilder<SphereCollider> type);
 };
 
 class CapsuleCollider final : public Collider {
@@ -66,6 +72,8 @@ public:
     float radius = 0.5f;
     float height = 2;   // end to end, caps included
     int direction = 1;  // the axis it lies along: 0 X, 1 Y, 2 Z
+
+    static void RegisterSettings(ComponentTypeBuilder<CapsuleCollider> type);
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/detail/WorldImpl.h"
 #include "engine/platform/Log.h"
@@ -12,6 +13,39 @@ namespace Engine {
 using PhysicsDetail::FromBt;
 using PhysicsDetail::ToBt;
 using PhysicsDetail::WorldImpl;
+
+namespace {
+
+// A number written through a setter of the rigid body, refused when `valid` says no.
+auto Checked(void (Rigidbody::*set)(float), bool (*valid)(float), const char* rule) {
+    return
+        [set, valid, rule](Rigidbody& rb, const Value& v, const BuildContext& ctx) -> SettingError {
+            float value = 0;
+            if (auto error = SettingReader<float>::Read(v, ctx, value)) return error;
+            if (!valid(value)) return std::string(rule);
+            (rb.*set)(value);
+            return std::nullopt;
+        };
+}
+
+bool Positive(float v) {
+    return v > 0;
+}
+
+bool NotNegative(float v) {
+    return v >= 0;
+}
+
+}  // namespace
+
+void Rigidbody::RegisterSettings(ComponentTypeBuilder<Rigidbody> type) {
+    type.Setter("isKinematic", &Rigidbody::SetIsKinematic)
+        .Setter("useGravity", &Rigidbody::SetUseGravity)
+        .Custom("mass", Checked(&Rigidbody::SetMass, Positive, "mass must be positive"))
+        .Custom("drag", Checked(&Rigidbody::SetDrag, NotNegative, "drag must not be negative"))
+        .Custom("angularDrag", Checked(&Rigidbody::SetAngularDrag, NotNegative,
+                                       "angularDrag must not be negative"));
+}
 
 Rigidbody::~Rigidbody() {
     if (_entry) WorldImpl::Of(*this).Remove(*this);

@@ -60,6 +60,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<Rigidbody> type);
+
 private:
     friend class PhysicsDetail::WorldImpl;
 

@@ -25,6 +25,8 @@ public:
     // Starts moving this object from where it is through the waypoints; `onWaypoint` is
     // called with the index of each waypoint reached.
     Tween CreateTween(std::function<void(int)> onWaypoint = {});
+
+    static void RegisterSettings(ComponentTypeBuilder<TweenPath> type);
 };
 
 }  // namespace Engine

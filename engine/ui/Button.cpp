@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine {
@@ -23,6 +24,11 @@ void Button::OnPointerUp(PointerEventData&) {
 
 void Button::OnPointerClick(PointerEventData&) {
     if (_interactable && isActiveAndEnabled()) onClick.Raise();
+}
+
+void Button::RegisterSettings(ComponentTypeBuilder<Button> type) {
+    type.Setter("interactable", &Button::SetInteractable)
+        .Setter("targetGraphic", &Button::SetTargetGraphic);
 }
 
 }  // namespace Engine

@@ -32,6 +32,8 @@ public:
     void OnPointerUp(PointerEventData& eventData) override;
     void OnPointerClick(PointerEventData& eventData) override;
 
+    static void RegisterSettings(ComponentTypeBuilder<Button> type);
+
 private:
     bool _interactable = true;
     bool _pressed = false;

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Screen.h"
@@ -52,6 +53,11 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
     EventSystem::Of(gameObject().scene().world()).RemoveCanvas(*this);
+}
+
+void Canvas::RegisterSettings(ComponentTypeBuilder<Canvas> type) {
+    type.Setter("sortingOrder", &Canvas::SetSortingOrder)
+        .Setter("overrideSorting", &Canvas::SetOverrideSorting);
 }
 
 }  // namespace Engine

@@ -32,6 +32,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    static void RegisterSettings(ComponentTypeBuilder<Canvas> type);
+
 private:
     int _sortingOrder = 0;
     bool _overrideSorting = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentTypes.h"
 #include "engine/math/Vector2.h"
 
 namespace Engine {

@@ -25,6 +25,10 @@ public:
 
     void Awake() override;
 
+protected:
+    // color, raycastTarget and enabled, for each kind of graphic.
+    static void RegisterSettings(ComponentTypeBuilder<Graphic> type);
+
 private:
     Color _color = Color::white();
     bool _raycastTarget = true;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine {
@@ -121,6 +122,14 @@ bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {
     float distance = Vector3::Dot(t.position() - origin, normal) / normal.z;
     Vector3 local = t.InverseTransformPoint(origin + Vector3::forward() * distance);
     return rect().Contains({local.x, local.y});
+}
+
+void RectTransform::RegisterSettings(ComponentTypeBuilder<RectTransform> type) {
+    type.Setter("anchorMin", &RectTransform::SetAnchorMin)
+        .Setter("anchorMax", &RectTransform::SetAnchorMax)
+        .Setter("pivot", &RectTransform::SetPivot)
+        .Setter("sizeDelta", &RectTransform::SetSizeDelta)
+        .Setter("anchoredPosition", &RectTransform::SetAnchoredPosition);
 }
 
 }  // namespace Engine

@@ -48,6 +48,8 @@ public:
     // True when the screen point falls inside the rectangle (rotations and scales included).
     bool ContainsScreenPoint(Vector2 screenPoint) const;
 
+    static void RegisterSettings(ComponentTypeBuilder<RectTransform> type);
+
 private:
     // The parent's rectangle in the parent's own space.
     Rect ParentRect() const;

@@ -1,6 +1,11 @@
 #include "engine/ui/Text.h"
 
+#include <array>
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "engine/core/ComponentTypes.h"
 
 namespace Engine {
 
@@ -29,6 +34,35 @@ void Text::Parse() {
     } else {
         _runs = {TextRun{_text, false, std::nullopt}};
     }
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kAnchors = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                      "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                      "LowerLeft",  "LowerCenter",  "LowerRight"};
+
+SettingError ReadAlignment(Text& text, const Value& v, const BuildContext&) {
+    if (v.IsString()) {
+        for (size_t i = 0; i < kAnchors.size(); ++i) {
+            if (kAnchors[i] == v.AsString()) {
+                text.SetAlignment(static_cast<TextAnchor>(i));
+                return std::nullopt;
+            }
+        }
+    }
+    return std::string("expected an alignment such as \"MiddleCenter\", got ") +
+           (v.IsString() ? "\"" + v.AsString() + "\"" : v.KindName());
+}
+
+}  // namespace
+
+void Text::RegisterSettings(ComponentTypeBuilder<Text> type) {
+    Graphic::RegisterSettings(type.AsBase<Graphic>());
+    type.Setter("text", &Text::SetText)
+        .Setter("fontSize", &Text::SetFontSize)
+        .Custom("alignment", ReadAlignment)
+        .Setter("supportRichText", &Text::SetSupportRichText);
 }
 
 }  // namespace Engine

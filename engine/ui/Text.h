@@ -40,6 +40,8 @@ public:
     // The text as shown, without its tags.
     std::string plainText() const;
 
+    static void RegisterSettings(ComponentTypeBuilder<Text> type);
+
 private:
     void Parse();
 

@@ -122,14 +122,14 @@ int LevelRun::RemainingHealth() const {
     int health = 0;
     if (EnemyController* enemies = EnemyController::Instance()) {
         for (EnemyBehaviour* e : enemies->EnemyList)
-            health += e->_health;
+            health += e->Health();
     }
     return health;
 }
 
 float LevelRun::AimHeading() const {
     Transform* aim =
-        _player && _player->_rotationPoint ? _player->_rotationPoint->target() : nullptr;
+        _player && _player->RotationPoint() ? _player->RotationPoint()->target() : nullptr;
     if (!aim) return 0;
     float yaw = aim->eulerAngles().y;
     return yaw > 180 ? yaw - 360 : yaw;

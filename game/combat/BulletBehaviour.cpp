@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -57,6 +58,15 @@ void BumperBehaviour::OnTriggerEnter(Engine::Collider& other) {
     Engine::Vector3 rest = _initialScale;
     Engine::Tweens::DOPunchScale(*visual, {_punch, _punch, _punch}, 0.5f, 1, 0.5f)
         .OnComplete([visual, rest] { visual->SetLocalScale(rest); });
+}
+
+void BulletBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<BulletBehaviour> type) {
+    type.Field("_speed", &BulletBehaviour::_speed);
+}
+
+void BumperBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<BumperBehaviour> type) {
+    type.Field("_bumperTransform", &BumperBehaviour::_bumperTransform)
+        .Field("_punch", &BumperBehaviour::_punch);
 }
 
 }  // namespace Game::Scripts::Behaviours

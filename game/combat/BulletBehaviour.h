@@ -16,8 +16,6 @@ namespace Game::Scripts::Behaviours {
 // direction only at bumpers, each of which deflects it once.
 class BulletBehaviour : public Engine::Component {
 public:
-    float _speed = 10;
-
     float Speed() const { return _speed; }
     void SetSpeed(float speed) { _speed = speed; }
     Engine::Vector3 Direction() const { return _direction; }
@@ -27,8 +25,12 @@ public:
     void OnTriggerEnter(Engine::Collider& other) override;
     void OnDestroy() override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<BulletBehaviour> type);
+
 private:
     void Deflect(Engine::Transform& bumper);
+
+    float _speed = 10;
 
     Engine::Vector3 _direction;
     Engine::Rigidbody* _rigidbody = nullptr;
@@ -39,14 +41,16 @@ private:
 // The punch of a bumper's visual part when a bullet bounces off it.
 class BumperBehaviour : public Engine::Component {
 public:
-    Engine::Transform* _bumperTransform = nullptr;
-    float _punch = 0.2f;
-
     void Start() override;
     void OnTriggerEnter(Engine::Collider& other) override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<BumperBehaviour> type);
+
 private:
     Engine::Vector3 _initialScale = Engine::Vector3::one();
+
+    Engine::Transform* _bumperTransform = nullptr;
+    float _punch = 0.2f;
 };
 
 }  // namespace Game::Scripts::Behaviours

@@ -1,6 +1,7 @@
 #include "game/combat/CameraController.h"
 
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Input.h"
 #include "game/combat/PowerUpController.h"
@@ -21,6 +22,14 @@ void CameraController::Update() {
 
 void CameraController::OnShootEnded() {
     if (PowerUpController* powerUps = PowerUpController::Instance()) powerUps->RespawnPowerUps();
+}
+
+void CameraController::RegisterSettings(Engine::ComponentTypeBuilder<CameraController> type) {
+    type.Field("_playerCam", &CameraController::_playerCam)
+        .Field("_bulletCam", &CameraController::_bulletCam)
+        .Field("_secondCam", &CameraController::_secondCam)
+        .Field("_lowPriority", &CameraController::_lowPriority)
+        .Field("_highPriority", &CameraController::_highPriority);
 }
 
 }  // namespace Game::Scripts::Controllers

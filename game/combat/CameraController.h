@@ -15,12 +15,6 @@ class CameraController : public Engine::Component {
 public:
     static CameraController* Instance() { return s_instance.get(); }
 
-    Engine::VirtualCamera* _playerCam = nullptr;
-    Engine::VirtualCamera* _bulletCam = nullptr;
-    Engine::VirtualCamera* _secondCam = nullptr;
-    int _lowPriority = 1;
-    int _highPriority = 10;
-
     // The last bullet in flight has ended.
     void OnShootEnded();
 
@@ -28,7 +22,15 @@ public:
     void OnEnable() override;
     void Update() override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<CameraController> type);
+
 private:
+    Engine::VirtualCamera* _playerCam = nullptr;
+    Engine::VirtualCamera* _bulletCam = nullptr;
+    Engine::VirtualCamera* _secondCam = nullptr;
+    int _lowPriority = 1;
+    int _highPriority = 10;
+
     static inline Engine::Ref<CameraController> s_instance;
     bool _firstCamEnabled = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/camera/Camera.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -77,6 +78,14 @@ void EnemyHealthUIBehaviour::Awake() {
 
 void EnemyHealthUIBehaviour::Update() {
     if (_cam) transform().LookAt(_cam->transform().position());
+}
+
+void EnemyBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<EnemyBehaviour> type) {
+    type.Field("IsRunTrigger", &EnemyBehaviour::IsRunTrigger)
+        .Field("_health", &EnemyBehaviour::_health)
+        .Field("_receivedBulletForce", &EnemyBehaviour::_receivedBulletForce)
+        .Field("_chestRigidbody", &EnemyBehaviour::_chestRigidbody)
+        .Field("_healthObject", &EnemyBehaviour::_healthObject);
 }
 
 }  // namespace Game::Scripts::Behaviours

@@ -22,17 +22,21 @@ public:
 
     bool IsDead = false;
     bool IsRunTrigger = false;
-    int _health = 1;
-    float _receivedBulletForce = 50;
-    Engine::Rigidbody* _chestRigidbody = nullptr;
-    Engine::GameObject* _healthObject = nullptr;
 
     void Start() override;
     void OnTriggerEnter(Engine::Collider& other) override;
 
+    int Health() const { return _health; }
+    static void RegisterSettings(Engine::ComponentTypeBuilder<EnemyBehaviour> type);
+
 private:
     void ApplyHit(Engine::Vector3 direction);
     void Die();
+
+    int _health = 1;
+    float _receivedBulletForce = 50;
+    Engine::Rigidbody* _chestRigidbody = nullptr;
+    Engine::GameObject* _healthObject = nullptr;
 
     Engine::Text* _healthText = nullptr;
     Engine::Animator* _animator = nullptr;

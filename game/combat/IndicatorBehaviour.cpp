@@ -1,5 +1,6 @@
 #include "game/combat/IndicatorBehaviour.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/effects/Renderer.h"
 #include "engine/physics/Collider.h"
@@ -176,6 +177,20 @@ void IndicatorBehaviour::ChangeColor(const Engine::RaycastHit& hit, const Dashes
             dash->ChangeColor(_defaultColor);
         }
     }
+}
+
+void IndicatorBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<IndicatorBehaviour> type) {
+    type.Field("_ignoreLayer", &IndicatorBehaviour::_ignoreLayer)
+        .Field("_ignoreLayerForColor", &IndicatorBehaviour::_ignoreLayerForColor)
+        .Field("_firstLine", &IndicatorBehaviour::_firstLine)
+        .Field("_reflectLine", &IndicatorBehaviour::_reflectLine)
+        .Field("_defaultColor", &IndicatorBehaviour::_defaultColor)
+        .Field("_indicatorGap", &IndicatorBehaviour::_indicatorGap);
+}
+
+void IndicatorPartBehaviour::RegisterSettings(
+    Engine::ComponentTypeBuilder<IndicatorPartBehaviour> type) {
+    type.Field("_colorTransitionDelay", &IndicatorPartBehaviour::_colorTransitionDelay);
 }
 
 }  // namespace Game::Scripts::Behaviours

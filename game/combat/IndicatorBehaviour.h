@@ -18,15 +18,17 @@ namespace Game::Scripts::Behaviours {
 // One dash of the aim line; its colour is its own material's.
 class IndicatorPartBehaviour : public Engine::Component {
 public:
-    float _colorTransitionDelay = 0.1f;
-
     Engine::Color Color() const;
     // Tweens the material colour to `color` over the transition delay.
     void ChangeColor(Engine::Color color);
 
     void Awake() override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<IndicatorPartBehaviour> type);
+
 private:
+    float _colorTransitionDelay = 0.1f;
+
     Engine::Renderer* _renderer = nullptr;
     // The colour change under way: asking again for the same colour lets it run on.
     Engine::Tween _colorTween;
@@ -38,16 +40,11 @@ private:
 // coloured by what each line points at.
 class IndicatorBehaviour : public Engine::Component {
 public:
-    Engine::LayerMask _ignoreLayer;
-    Engine::LayerMask _ignoreLayerForColor;
-    Engine::GameObject* _firstLine = nullptr;
-    Engine::GameObject* _reflectLine = nullptr;
-    Engine::Color _defaultColor = Engine::Color::yellow();
-    float _indicatorGap = 1.5f;
-
     void Awake() override;
     void Start() override;
     void Update() override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<IndicatorBehaviour> type);
 
 private:
     using Dashes = std::vector<IndicatorPartBehaviour*>;
@@ -63,6 +60,13 @@ private:
                             const Offsets& offsets, const Engine::Transform& line);
     void ReflectRay(const Engine::RaycastHit& hit);
     void ChangeColor(const Engine::RaycastHit& hit, const Dashes& dashes);
+
+    Engine::LayerMask _ignoreLayer;
+    Engine::LayerMask _ignoreLayerForColor;
+    Engine::GameObject* _firstLine = nullptr;
+    Engine::GameObject* _reflectLine = nullptr;
+    Engine::Color _defaultColor = Engine::Color::yellow();
+    float _indicatorGap = 1.5f;
 
     Engine::Ray _ray{Engine::Vector3::zero(), Engine::Vector3::forward()};
     Engine::Ray _reflectRay{Engine::Vector3::zero(), Engine::Vector3::forward()};

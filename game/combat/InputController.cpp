@@ -1,6 +1,7 @@
 #include "game/combat/InputController.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Image.h"
@@ -133,6 +134,11 @@ void InputController::StopJoystickWait() {
 float InputController::CameraHeading() {
     if (!_mainCamera) _mainCamera = Engine::Camera::main();
     return _mainCamera ? _mainCamera->transform().eulerAngles().y : 0;
+}
+
+void InputController::RegisterSettings(Engine::ComponentTypeBuilder<InputController> type) {
+    type.Field("InputType", &InputController::InputType)
+        .Field("_raycastCatcher", &InputController::_raycastCatcher);
 }
 
 }  // namespace Game::Scripts::Controllers

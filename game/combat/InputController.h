@@ -50,7 +50,6 @@ public:
     static inline Engine::Event<> PointerUp;
 
     Controllers::InputType InputType = InputType::LocalJoystick;
-    Engine::Image* _raycastCatcher = nullptr;
 
     void Toggle(bool on);
     void Reset();
@@ -63,12 +62,17 @@ public:
     void OnDrag(Engine::PointerEventData& eventData) override;
     void OnEndDrag(Engine::PointerEventData& eventData) override;
 
+    Engine::Image* RaycastCatcher() const { return _raycastCatcher; }
+    static void RegisterSettings(Engine::ComponentTypeBuilder<InputController> type);
+
 private:
     static Engine::Routine WaitForJoystickEnabled(Engine::Ref<InputController> self);
     void OnJoystickWaitFinished(bool isStopped);
     void DragStep(const Engine::PointerEventData& eventData);
     float CameraHeading();
     void StopJoystickWait();
+
+    Engine::Image* _raycastCatcher = nullptr;
 
     Engine::Ref<Engine::Camera> _mainCamera;
     bool _active = true;

@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/camera/IkChain.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenPath.h"
@@ -166,6 +167,12 @@ void PlayerFollowerBehaviour::Start() {
 
 void PlayerFollowerBehaviour::Update() {
     if (_player) transform().SetPosition(_player->transform().position());
+}
+
+void PlayerBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<PlayerBehaviour> type) {
+    type.Field("_indicator", &PlayerBehaviour::_indicator)
+        .Field("_bullet", &PlayerBehaviour::_bullet)
+        .Field("_rotationPoint", &PlayerBehaviour::_rotationPoint);
 }
 
 }  // namespace Game::Scripts::Behaviours

@@ -29,9 +29,6 @@ public:
 
     PlayerBehaviour();
 
-    Engine::GameObject* _indicator = nullptr;
-    const Engine::Template* _bullet = nullptr;
-    Engine::IkChain* _rotationPoint = nullptr;
     // Set when a run-trigger enemy dies; the character then runs on.
     bool ReadyToRun = false;
 
@@ -47,6 +44,9 @@ public:
     // and no bullet in flight: a press now starts an aim.
     bool InputAvailable() const;
 
+    Engine::IkChain* RotationPoint() const { return _rotationPoint; }
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PlayerBehaviour> type);
+
 private:
     void OnPointerDown(Engine::Vector2 position);
     void OnDrag(Engine::Vector2 position, Engine::Vector2 delta);
@@ -57,6 +57,10 @@ private:
     void DeactivateIndicator();
     bool HasWaypoints() const;
     void Unsubscribe();
+
+    Engine::GameObject* _indicator = nullptr;
+    const Engine::Template* _bullet = nullptr;
+    Engine::IkChain* _rotationPoint = nullptr;
 
     int _runAnim;
     int _aimingIdleAnim;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/effects/Renderer.h"
@@ -85,6 +86,17 @@ Engine::Routine PowerUpBehaviour::Dissolve() {
         if (_wall && _wall->material()) _wall->material()->SetFloat(s_level, level);
         co_yield Engine::Wait::Seconds(kDissolveInterval);
     } while (level < 1);
+}
+
+void PowerUpBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<PowerUpBehaviour> type) {
+    type.Field("_powerUpValue", &PowerUpBehaviour::_powerUpValue)
+        .Field("_powerUpText", &PowerUpBehaviour::_powerUpText)
+        .Field("_sides", &PowerUpBehaviour::_sides)
+        .Field("_wall", &PowerUpBehaviour::_wall)
+        .Field("_bulletInstantiateDelay", &PowerUpBehaviour::_bulletInstantiateDelay)
+        .Field("_bullet", &PowerUpBehaviour::_bullet)
+        .Field("_bulletSpeedMultiplier", &PowerUpBehaviour::_bulletSpeedMultiplier)
+        .Field("_maxBulletSpeed", &PowerUpBehaviour::_maxBulletSpeed);
 }
 
 }  // namespace Game::Scripts::Behaviours

@@ -24,6 +24,22 @@ class PowerUpBehaviour : public Engine::Component {
 public:
     static constexpr const char* s_level = "_Level";
 
+    int PowerUpValue() const { return _powerUpValue; }
+    void SetPowerUpValue(int value) { _powerUpValue = value; }
+    bool IsUsed() const { return _isUsed; }
+
+    void OnEnable() override;
+    void OnTriggerEnter(Engine::Collider& other) override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PowerUpBehaviour> type);
+
+private:
+    float Boost() const { return _bulletSpeedMultiplier * static_cast<float>(_powerUpValue); }
+    void Use();
+    void BreakSides();
+    Engine::Routine SpawnBullet(int index, Engine::Vector3 position, Engine::Quaternion rotation);
+    Engine::Routine Dissolve();
+
     int _powerUpValue = 1;
     Engine::Text* _powerUpText = nullptr;
     std::vector<Engine::GameObject*> _sides;
@@ -32,20 +48,6 @@ public:
     const Engine::Template* _bullet = nullptr;
     float _bulletSpeedMultiplier = 2;
     float _maxBulletSpeed = 35;
-
-    int PowerUpValue() const { return _powerUpValue; }
-    void SetPowerUpValue(int value) { _powerUpValue = value; }
-    bool IsUsed() const { return _isUsed; }
-
-    void OnEnable() override;
-    void OnTriggerEnter(Engine::Collider& other) override;
-
-private:
-    float Boost() const { return _bulletSpeedMultiplier * static_cast<float>(_powerUpValue); }
-    void Use();
-    void BreakSides();
-    Engine::Routine SpawnBullet(int index, Engine::Vector3 position, Engine::Quaternion rotation);
-    Engine::Routine Dissolve();
 
     Engine::Collider* _collider = nullptr;
     bool _isUsed = false;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "foundation/routines/CoroutineController.h"
@@ -55,6 +56,10 @@ void PowerUpController::RespawnPowerUp(PowerUpBehaviour& gate, int value) {
     Engine::Template fresh = WithValue(*_powerUpPrefab, value);
     Engine::Instantiate(fresh, gate.transform().position(), gate.transform().rotation(),
                         &transform());
+}
+
+void PowerUpController::RegisterSettings(Engine::ComponentTypeBuilder<PowerUpController> type) {
+    type.Field("_powerUpPrefab", &PowerUpController::_powerUpPrefab);
 }
 
 }  // namespace Game::Scripts::Controllers

@@ -20,17 +20,19 @@ class PowerUpController : public Engine::Component {
 public:
     static PowerUpController* Instance() { return s_instance.get(); }
 
-    // The gate that respawns copy.
-    const Engine::Template* _powerUpPrefab = nullptr;
-
     void RespawnPowerUps();
     void RespawnPowerUp(Behaviours::PowerUpBehaviour& gate, int value);
 
     void Awake() override { s_instance = this; }
     void OnEnable() override { RefreshList(); }
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PowerUpController> type);
+
 private:
     void RefreshList();
+
+    // The gate that respawns copy.
+    const Engine::Template* _powerUpPrefab = nullptr;
 
     static inline Engine::Ref<PowerUpController> s_instance;
     std::vector<Engine::Ref<Behaviours::PowerUpBehaviour>> _powerUpList;

@@ -1,6 +1,34 @@
 #include "game/flow/ConfettiBehaviour.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/effects/ParticleSystem.h"
+
+namespace Engine {
+
+// A batch in data: {"Confettis": ["Path/To/Emitter", ...], "Delay": 0.2}.
+template <>
+struct SettingReader<Game::Scripts::Behaviours::ConfettiBatch> {
+    static SettingError Read(const Value& v, const BuildContext& ctx,
+                             Game::Scripts::Behaviours::ConfettiBatch& out) {
+        if (!v.IsMap()) return ExpectedKind("a map", v);
+        out = Game::Scripts::Behaviours::ConfettiBatch();
+        for (const auto& [name, value] : v.AsMap()) {
+            SettingError error;
+            if (name == "Confettis") {
+                error =
+                    SettingReader<std::vector<ParticleSystem*>>::Read(value, ctx, out.Confettis);
+            } else if (name == "Delay") {
+                error = SettingReader<float>::Read(value, ctx, out.Delay);
+            } else {
+                error = "unknown member '" + name + "'";
+            }
+            if (error) return name + ": " + *error;
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace Engine
 
 namespace Game::Scripts::Behaviours {
 
@@ -43,26 +71,9 @@ Engine::Routine ConfettiBehaviour::LaunchSequence() {
     LaunchEnd.Raise();
 }
 
-}  // namespace Game::Scripts::Behaviours
-
-namespace Engine {
-
-SettingError SettingReader<Game::Scripts::Behaviours::ConfettiBatch>::Read(
-    const Value& v, const BuildContext& ctx, Game::Scripts::Behaviours::ConfettiBatch& out) {
-    if (!v.IsMap()) return ExpectedKind("a map", v);
-    out = Game::Scripts::Behaviours::ConfettiBatch();
-    for (const auto& [name, value] : v.AsMap()) {
-        SettingError error;
-        if (name == "Confettis") {
-            error = SettingReader<std::vector<ParticleSystem*>>::Read(value, ctx, out.Confettis);
-        } else if (name == "Delay") {
-            error = SettingReader<float>::Read(value, ctx, out.Delay);
-        } else {
-            error = "unknown member '" + name + "'";
-        }
-        if (error) return name + ": " + *error;
-    }
-    return std::nullopt;
+void ConfettiBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<ConfettiBehaviour> type) {
+    type.Field("_batches", &ConfettiBehaviour::_batches)
+        .Field("_delayAfterSequence", &ConfettiBehaviour::_delayAfterSequence);
 }
 
-}  // namespace Engine
+}  // namespace Game::Scripts::Behaviours

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentTypes.h"
 #include "engine/core/Event.h"
 #include "engine/routines/Routine.h"
 
@@ -27,9 +26,6 @@ public:
     static inline Engine::Event<> LaunchBegin;
     static inline Engine::Event<> LaunchEnd;
 
-    std::vector<ConfettiBatch> _batches;
-    float _delayAfterSequence = 0;
-
     // Starts the confetti of every enabled confetti component.
     static void Launch() { LaunchBegin.Raise(); }
     static bool SceneHasConfetti() { return LaunchBegin.HasListeners(); }
@@ -38,22 +34,16 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ConfettiBehaviour> type);
+
 private:
     void OnLaunch();
     Engine::Routine LaunchSequence();
+
+    std::vector<ConfettiBatch> _batches;
+    float _delayAfterSequence = 0;
 
     Engine::RoutineHandle _sequence;
 };
 
 }  // namespace Game::Scripts::Behaviours
-
-namespace Engine {
-
-// A batch in data: {"Confettis": ["Path/To/Emitter", ...], "Delay": 0.2}.
-template <>
-struct SettingReader<Game::Scripts::Behaviours::ConfettiBatch> {
-    static SettingError Read(const Value& v, const BuildContext& ctx,
-                             Game::Scripts::Behaviours::ConfettiBatch& out);
-};
-
-}  // namespace Engine

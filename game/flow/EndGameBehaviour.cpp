@@ -1,5 +1,6 @@
 #include "game/flow/EndGameBehaviour.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/World.h"
 #include "game/combat/EnemyController.h"
 
@@ -26,6 +27,10 @@ void EndGameBehaviour::OnPhaseEnded() {
     if ((enemies && !enemies->EnemyList.empty()) || _isGameEnded) return;
     _isGameEnded = true;
     LevelSuccess.Raise(true, _levelEndDelay);
+}
+
+void EndGameBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<EndGameBehaviour> type) {
+    type.Field("_levelEndDelay", &EndGameBehaviour::_levelEndDelay);
 }
 
 }  // namespace Game::Scripts::Behaviours

@@ -18,13 +18,15 @@ public:
     // (success, delay seconds)
     static inline Engine::Event<bool, float> LevelSuccess;
 
-    float _levelEndDelay = 0.5f;
-
     void OnEnable() override;
     void OnDisable() override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<EndGameBehaviour> type);
+
 private:
     void OnPhaseEnded();
+
+    float _levelEndDelay = 0.5f;
 
     std::vector<Engine::Ref<Controllers::EnemyController>> _phaseList;
     bool _isGameEnded = false;

@@ -1,5 +1,7 @@
 #include "game/flow/LevelBehaviour.h"
 
+#include "engine/core/ComponentTypes.h"
+#include "engine/effects/Materials.h"
 #include "engine/effects/RenderSettings.h"
 #include "foundation/routines/CoroutineController.h"
 #include "game/flow/ConfettiBehaviour.h"
@@ -51,6 +53,10 @@ void LevelBehaviour::Complete(bool isSuccess, float delayTime) {
             if (Completed.HasListeners()) Completed.Raise(isSuccess);
         },
         std::nullopt, false, true);
+}
+
+void LevelBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<LevelBehaviour> type) {
+    type.Field("_skybox", &LevelBehaviour::_skybox);
 }
 
 }  // namespace Game::Scripts::Behaviours

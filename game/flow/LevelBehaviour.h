@@ -20,7 +20,6 @@ public:
     // The level that woke last; null once it is destroyed.
     static LevelBehaviour* Instance() { return s_instance.get(); }
 
-    std::shared_ptr<Engine::Material> _skybox;
     // True from the moment the level's end is decided.
     bool Finished = false;
 
@@ -35,7 +34,12 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    const std::shared_ptr<Engine::Material>& Skybox() const { return _skybox; }
+    static void RegisterSettings(Engine::ComponentTypeBuilder<LevelBehaviour> type);
+
 private:
+    std::shared_ptr<Engine::Material> _skybox;
+
     static inline Engine::Ref<LevelBehaviour> s_instance;
 };
 

@@ -1,5 +1,6 @@
 #include "game/flow/ObstacleBehaviour.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "game/combat/BulletController.h"
@@ -34,6 +35,10 @@ void ObstacleBehaviour::OnTriggerEnter(Engine::Collider& other) {
 void OutOfBoundsBehaviour::OnTriggerEnter(Engine::Collider& other) {
     if (!other.gameObject().CompareTag("Bullet")) return;
     EndBullet(other.gameObject());
+}
+
+void ObstacleBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<ObstacleBehaviour> type) {
+    type.Field("_explosion", &ObstacleBehaviour::_explosion);
 }
 
 }  // namespace Game::Scripts::Behaviours

@@ -11,9 +11,12 @@ namespace Game::Scripts::Behaviours {
 // A trigger volume that ends the bullets that enter it with an explosion.
 class ObstacleBehaviour : public Engine::Component {
 public:
-    const Engine::Template* _explosion = nullptr;
-
     void OnTriggerEnter(Engine::Collider& other) override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ObstacleBehaviour> type);
+
+private:
+    const Engine::Template* _explosion = nullptr;
 };
 
 // A trigger volume around the level that ends the bullets leaving it.

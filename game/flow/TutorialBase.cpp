@@ -1,5 +1,6 @@
 #include "game/flow/TutorialBase.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
@@ -103,6 +104,19 @@ void TapTutorial::OnDisable() {
 }
 void TapTutorial::OnDestroy() {
     InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
+}
+
+void TutorialBase::RegisterSettings(Engine::ComponentTypeBuilder<TutorialBase> type) {
+    type.Field("HandImage", &TutorialBase::HandImage).Field("Text", &TutorialBase::Text);
+}
+
+void DragTutorial::RegisterSettings(Engine::ComponentTypeBuilder<DragTutorial> type) {
+    TutorialBase::RegisterSettings(type.AsBase<TutorialBase>());
+}
+
+void TapTutorial::RegisterSettings(Engine::ComponentTypeBuilder<TapTutorial> type) {
+    TutorialBase::RegisterSettings(type.AsBase<TutorialBase>());
+    type.Field("_initialScale", &TapTutorial::_initialScale);
 }
 
 }  // namespace Game::Scripts::Utility::Tutorials

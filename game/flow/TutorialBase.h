@@ -33,6 +33,8 @@ public:
 
 protected:
     Engine::Transform* Hand() const;
+    // HandImage and Text, for each kind of hint.
+    static void RegisterSettings(Engine::ComponentTypeBuilder<TutorialBase> type);
 };
 
 // The hand swings left and right until the player's drag passes the start threshold.
@@ -42,6 +44,8 @@ public:
                  float speedMultiplier) override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<DragTutorial> type);
 
 private:
     void Swing(float speedMultiplier);
@@ -53,15 +57,17 @@ private:
 // The hand pulses until the player touches the screen.
 class TapTutorial : public TutorialBase {
 public:
-    Engine::Vector3 _initialScale = Engine::Vector3::one();
-
     void Animate(std::function<void()> onComplete, const std::string& text,
                  float speedMultiplier) override;
     void OnDisable() override;
     void OnDestroy() override;
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<TapTutorial> type);
+
 private:
     void PointerDown(Engine::Vector2 position);
+
+    Engine::Vector3 _initialScale = Engine::Vector3::one();
 };
 
 }  // namespace Game::Scripts::Utility::Tutorials

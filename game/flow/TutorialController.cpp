@@ -1,5 +1,6 @@
 #include "game/flow/TutorialController.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/platform/Log.h"
 
 namespace Game::Scripts::Utility::Tutorials {
@@ -46,6 +47,30 @@ void TutorialController::StopActiveTutorial() {
     } else {
         Engine::Log::Warning("There is not an active tutorial!");
     }
+}
+
+void TutorialController::RegisterSettings(Engine::ComponentTypeBuilder<TutorialController> type) {
+    // The table in its stored form: {"m_keys": [1, 0], "m_values": ["Hints/Drag", "Hints/Tap"]}.
+    type.Custom(
+        "_tutorialDictionary",
+        [](TutorialController& c, const Engine::Value& v,
+           const Engine::BuildContext& ctx) -> Engine::SettingError {
+            if (!v.IsMap()) return Engine::ExpectedKind("a map", v);
+            std::vector<int> keys;
+            std::vector<TutorialBase*> values;
+            const Engine::Value* k = v.Find("m_keys");
+            const Engine::Value* h = v.Find("m_values");
+            if (!k || !h) return "expected the members 'm_keys' and 'm_values'";
+            if (auto e = Engine::SettingReader<std::vector<int>>::Read(*k, ctx, keys))
+                return "m_keys: " + *e;
+            if (auto e = Engine::SettingReader<std::vector<TutorialBase*>>::Read(*h, ctx, values))
+                return "m_values: " + *e;
+            if (keys.size() != values.size()) return "'m_keys' and 'm_values' differ in length";
+            c._tutorialDictionary.Clear();
+            for (size_t i = 0; i < keys.size(); ++i)
+                c._tutorialDictionary[static_cast<TutorialType>(keys[i])] = values[i];
+            return std::nullopt;
+        });
 }
 
 }  // namespace Game::Scripts::Utility::Tutorials

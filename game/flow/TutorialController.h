@@ -13,14 +13,16 @@ namespace Game::Scripts::Utility::Tutorials {
 // Plays at most one hint at a time, chosen by type from its table.
 class TutorialController : public KorvexUtils::SingletonBehaviour<TutorialController> {
 public:
-    KorvexUtils::SerializableDictionary<TutorialType, Engine::Ref<TutorialBase>>
-        _tutorialDictionary;
-
     void Play(TutorialType type, std::function<void()> onComplete = {},
               const std::string& text = "", float speedMultiplier = 1);
     void StopActiveTutorial();
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<TutorialController> type);
+
 private:
+    KorvexUtils::SerializableDictionary<TutorialType, Engine::Ref<TutorialBase>>
+        _tutorialDictionary;
+
     Engine::Ref<TutorialBase> _activeTutorial;
 };
 

@@ -53,7 +53,7 @@ TEST_F(Companions, ResetReleasesThePressAndSwitchesTheCatcherOff) {
     InputController::Pressed.Remove(token);
     EXPECT_FALSE(InputController::IsPressed);
     EXPECT_EQ(std::vector<bool>{false}, pressed);
-    EXPECT_FALSE(InputController::Instance()->_raycastCatcher->gameObject().activeSelf());
+    EXPECT_FALSE(InputController::Instance()->RaycastCatcher()->gameObject().activeSelf());
 }
 
 }  // namespace

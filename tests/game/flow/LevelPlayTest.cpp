@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Input.h"
@@ -30,6 +31,20 @@ float DragFor(float degrees) {
 // The heading, seen from above, from the shot's start (0, 0.5) to a point.
 float HeadingTo(float x, float z) {
     return std::atan2(x, z - 0.5f) * 180 / 3.14159265f;
+}
+
+// Writes a setting of a component as a level file would; for values that name nothing.
+SettingError ApplySetting(Component& c, const char* type, const char* setting, const Value& v) {
+    struct NothingToFind : BuildContext {
+        GameObject* FindObject(std::string_view) const override { return nullptr; }
+        const Template* LoadTemplate(std::string_view, std::string&) const override {
+            return nullptr;
+        }
+    };
+    const ComponentType* t = ComponentTypes::Find(type);
+    const ComponentType::Apply* apply = t ? t->FindSetting(setting) : nullptr;
+    if (!apply) return std::string("no setting ") + type + "." + setting;
+    return (*apply)(c, v, NothingToFind());
 }
 
 class LevelPlay : public GameTestSupport::GameTest {
@@ -188,7 +203,7 @@ TEST_F(LevelPlay, ShootFiredFollowsEachSpawnedBulletAndOnlyThose) {
         [&] { inFlightAtRaise.push_back(BulletController::Instance()->ActiveBullets.size()); });
     ShootAt(60);
     EXPECT_EQ(std::vector<size_t>{1}, inFlightAtRaise) << "raised once, with the bullet out";
-    player->_bullet = nullptr;
+    ASSERT_EQ(std::nullopt, ApplySetting(*player, "PlayerBehaviour", "_bullet", Value()));
     ShootAt(-60, 60);
     PlayerBehaviour::ShootFired.Remove(fired);
     EXPECT_EQ(1, MagazineController::Instance()->RemainingBullets) << "the release still spent one";

@@ -90,7 +90,7 @@ TEST_F(LevelRules, InitializeSetsTheSkyAndAnnouncesTheStart) {
     EXPECT_EQ(1, started);
     EXPECT_TRUE(initialized);
     ASSERT_TRUE(RenderSettings::skybox());
-    EXPECT_EQ(level->GetComponent<LevelBehaviour>()->_skybox, RenderSettings::skybox());
+    EXPECT_EQ(level->GetComponent<LevelBehaviour>()->Skybox(), RenderSettings::skybox());
 }
 
 TEST_F(LevelRules, ConfettiBatchesStartInOrderAndARelaunchRestartsTheSequence) {

@@ -1,0 +1,11 @@
+#include "engine/ui/Image.h"
+
+#include "engine/core/ComponentTypes.h"
+
+namespace Engine {
+
+void Image::RegisterSettings(ComponentTypeBuilder<Image> type) {
+    Graphic::RegisterSettings(type.AsBase<Graphic>());
+}
+
+}  // namespace Engine
