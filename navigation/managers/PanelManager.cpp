@@ -1,0 +1,70 @@
+#include "navigation/managers/PanelManager.h"
+
+#include <stdexcept>
+
+#include "engine/core/ComponentTypes.h"
+
+namespace KorvexNavigation {
+
+void PanelManager::RegisterType() {
+    auto type = Engine::ComponentTypes::Register<PanelManager>("PanelManager");
+    AddSettings(type);
+}
+
+ContentBase* PanelManager::Open(const std::string& contentType) {
+    return Open(std::make_shared<Models::PanelParams>(contentType));
+}
+
+ContentBase* PanelManager::Open(std::shared_ptr<Models::PanelParams> panelParams) {
+    if (PanelView* active = ActivePanelView()) {
+        Log.Error(active->ContentType + " is ALREADY opened. Close it or use ChangePanel");
+        return nullptr;
+    }
+    if (panelParams) Log.Debug("Opening Panel: " + panelParams->ContentType);
+    auto* panel = dynamic_cast<PanelView*>(Initialize(panelParams));
+    if (!panel) return nullptr;
+    panel->OpenPanel(std::move(panelParams));
+    return panel;
+}
+
+void PanelManager::ChangePanel(const std::string& contentType) {
+    ChangePanel(std::make_shared<Models::PanelParams>(contentType));
+}
+
+void PanelManager::ChangePanel(std::shared_ptr<Models::PanelParams> panelParams) {
+    if (panelParams && CompareActiveContentType(panelParams->ContentType)) return;
+    // Checked before the active panel closes, so that a bad request leaves it showing.
+    if (!CanInitialize(panelParams.get())) return;
+    Log.Debug("Changing Panel To: " + panelParams->ContentType);
+    CloseAndDo([this, panelParams] { Open(panelParams); });
+}
+
+PanelView* PanelManager::GetPanelView(const std::string& contentType) const {
+    for (const auto& [type, view] : Definitions()) {
+        if (type == contentType) return dynamic_cast<PanelView*>(view.get());
+    }
+    throw std::invalid_argument("Content type " + contentType + " is not defined as a panel!");
+}
+
+void PanelManager::Close() {
+    ContentManagerBase::Close();
+    PanelView* panel = ActivePanelView();
+    if (!panel) return;
+    Log.Debug("Closing Panel: " + panel->ContentType);
+    panel->Close();
+    panel->OnClosed();
+}
+
+void PanelManager::ContentClosed(bool isSuccess) {
+    if (PanelView* panel = ActivePanelView()) {
+        PreviousPanelView = panel;
+        Log.Debug("Panel Closed: " + panel->ContentType);
+    }
+    ContentManagerBase::ContentClosed(isSuccess);
+}
+
+bool PanelManager::AcceptsView(const ContentBase& view) const {
+    return dynamic_cast<const PanelView*>(&view) != nullptr;
+}
+
+}  // namespace KorvexNavigation

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/platform/DateTime.h"
+#include "engine/routines/Routine.h"
+#include "foundation/log/KorLog.h"
+#include "navigation/views/PopupView.h"
+
+namespace KorvexNavigation {
+
+class OverlayManager;
+
+// A popup whose content is prepared before it shows. While InitializeContent runs the popup
+// stays hidden, behind its own loading overlay when asked for; a timer closes the attempt
+// when preparation takes longer than the wait limit.
+class AsyncPopupView : public PopupView {
+public:
+    // The parameters of the current attempt.
+    const std::shared_ptr<Models::AsyncPopupParams>& PopupParams() const { return _popupParams; }
+
+    bool OpenPopup(std::shared_ptr<Models::PopupParams> popupParams) override;
+    void ClosePopup() override;
+    void OnOpened() override;
+    // Acts only once the popup has reported itself opened.
+    void CloseButtonClicked() override;
+
+    // False refuses the attempt: the popup closes at once. True by default.
+    virtual bool CheckRequiredConditions(const Models::AsyncPopupParams* asyncPopupParams);
+    // The routine that prepares the content; by default it waits one frame.
+    virtual Engine::Routine InitializeContent();
+
+    void OnDestroy() override;
+
+protected:
+    const KorvexLog::KorLog _log{"AsyncPopupView", KorvexLog::DebugLevels::Info};
+
+private:
+    static Engine::Routine WaitTimerRoutine(Engine::Ref<AsyncPopupView> self);
+    static Engine::Routine WaitOneFrame();
+    void OnContentFinished(bool isStopped);
+    void OnLoadingPopupClosed(const std::string& contentType);
+    // True while the loading overlay this popup opened is the active overlay.
+    bool OwnLoadingOverlayIsActive() const;
+    void StopRoutine(const std::string& key);
+    void StopListeningToOverlays();
+
+    std::shared_ptr<Models::AsyncPopupParams> _popupParams;
+    bool _contentInitialized = false;
+    bool _popupOpened = false;
+    Engine::DateTime _toBeClosedAt;
+    std::string _contentRoutineKey;
+    std::string _waitTimerRoutineKey;
+    Engine::Ref<OverlayManager> _loadingOverlayManager;
+    bool _loadingOverlayOpened = false;
+    Engine::Ref<OverlayManager> _listenedOverlayManager;
+};
+
+}  // namespace KorvexNavigation
