@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "engine/platform/Log.h"
 
@@ -11,9 +13,81 @@ namespace Engine {
 
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs("
+// The store's one table, as SQLite keeps its text in the schema.
+constexpr const char* kTable =
+    "CREATE TABLE prefs("
     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+
+enum class Contents { Empty, Ours, Foreign };
+
+// What the database holds, read from its schema without writing. Fails (with `error` set)
+// when the file is not a database.
+std::optional<Contents> ReadContents(sqlite3* db, std::string& error) {
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &select, nullptr) !=
+        SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return std::nullopt;
+    }
+    std::vector<std::string> objects;
+    bool ours = false;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+            return std::string(t ? t : "");
+        };
+        ours = text(0) == "table" && text(1) == "prefs" && text(2) == kTable;
+        objects.push_back(text(0) + " " + text(1));
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        return std::nullopt;
+    }
+    if (objects.empty()) return Contents::Empty;
+    if (objects.size() == 1 && ours) return Contents::Ours;
+    error = "the file is another database, not a preference store (it holds ";
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        error += (i ? ", " : "") + objects[i];
+    error += "); it is left as it is";
+    return Contents::Foreign;
+}
+
+// Looks at an existing file through an immutable connection, which never writes to it nor
+// makes files beside it (not even the write-ahead log and its index a reader of a database in
+// WAL mode would open). The store's table is made before it switches to WAL, so it is always
+// in the main file.
+bool LooksLikeOurs(const std::filesystem::path& file, std::string& error) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[c & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::optional<Contents> contents;
+    if (rc != SQLITE_OK)
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    else
+        contents = ReadContents(db, error);
+    sqlite3_close(db);
+    // A new database is made in one transaction, so a file with bytes in it that holds no
+    // table was made by someone else too.
+    if (contents == Contents::Empty)
+        error =
+            "the file is a database without tables, not a preference store; it is left as "
+            "it is";
+    return contents == Contents::Ours;
+}
 
 // Binds text by length; an empty view may have no data pointer, which SQLite would bind
 // as NULL.
@@ -38,6 +112,10 @@ bool KnownKind(std::int64_t kind) {
 
 std::unique_ptr<PreferenceFile> PreferenceFile::Open(const std::filesystem::path& file,
                                                      ValueMap& values, std::string& error) {
+    // A file with something in it is looked at before anything may write to it.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > 0 && !LooksLikeOurs(file, error)) return nullptr;
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -47,11 +125,21 @@ std::unique_ptr<PreferenceFile> PreferenceFile::Open(const std::filesystem::path
         return nullptr;
     }
     sqlite3_busy_timeout(db, 200);
-    // The journal mode is the first statement that reads the file, so a file that is not
-    // a database is refused here, before anything is written.
+    // The table is made in a transaction that first reads the schema again, so that only an
+    // empty database gets it; the journal mode is switched once the store is known to be ours.
+    std::optional<Contents> contents;
+    const bool made = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                      (contents = ReadContents(db, error)) && contents != Contents::Foreign &&
+                      (contents == Contents::Ours ||
+                       sqlite3_exec(db, kTable, nullptr, nullptr, nullptr) == SQLITE_OK) &&
+                      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!made) {
+        if (error.empty()) error = store->LastError();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return nullptr;
+    }
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
         !store->Prepare(error) || !store->Load(values, error)) {
         if (error.empty()) error = store->LastError();
         return nullptr;

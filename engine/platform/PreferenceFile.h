@@ -19,8 +19,9 @@ public:
     using ValueMap = std::map<std::string, Preferences::Value, std::less<>>;
 
     // Opens or creates the store and reads every value into `values`. Nothing is returned
-    // when the file cannot be used; `error` then says why. A file that exists but is not
-    // a valid store is never written to.
+    // when the file cannot be used; `error` then says why. Only a new or empty file, or
+    // a database with exactly the store's table, is written to; any other file is left
+    // byte for byte as it was.
     static std::unique_ptr<PreferenceFile> Open(const std::filesystem::path& file, ValueMap& values,
                                                 std::string& error);
     ~PreferenceFile();

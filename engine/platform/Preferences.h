@@ -16,8 +16,9 @@ class PreferenceFile;
 // kind: reading a key as another kind than it was written with gives the default. A write
 // is on disk (safe against a crash of the process) when the call returns.
 //
-// A store that cannot be opened or is not a valid database is reported through the error
-// log, left untouched on disk, and the object works from memory for the session. Values
+// A store that cannot be opened, or a file that is not one (not a database, or a database
+// with anything but the store's one table), is reported through the error log, left
+// untouched on disk, and the object works from memory for the session. Values
 // are read into memory at opening, so one object should own a store file at a time.
 class Preferences {
 public:

@@ -218,6 +218,66 @@ TEST_F(PreferencesTest, ACorruptFileIsReportedAndLeftAlone) {
     EXPECT_EQ(Listing(dir.path()), std::set<std::string>{Preferences::FileName});
 }
 
+// Runs SQL on a database file the way another program would.
+void MakeDatabase(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(PreferencesTest, AnotherDatabaseIsRefusedAndLeftAsItIs) {
+    struct Case {
+        const char* what;
+        std::string sql;
+    };
+    const std::vector<Case> cases = {
+        {"another program's table", "CREATE TABLE users(id INTEGER); INSERT INTO users VALUES(1)"},
+        {"a prefs table of another shape", "CREATE TABLE prefs(key TEXT, value TEXT)"},
+        {"our table beside another one",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+         "WITHOUT ROWID; CREATE TABLE extra(x)"},
+        {"another program's database in WAL mode",
+         "PRAGMA journal_mode=WAL; CREATE TABLE users(id INTEGER); INSERT INTO users VALUES(1)"},
+        {"a database without tables", "PRAGMA user_version=7"},
+    };
+    for (const auto& c : cases) {
+        TestSupport::TempDir folder;
+        const fs::path file = folder.path() / Preferences::FileName;
+        MakeDatabase(file, c.sql);
+        const std::string before = ReadBytes(file);
+        const auto listing = Listing(folder.path());
+        log.Clear();
+        {
+            Preferences prefs(folder.path());
+            EXPECT_FALSE(prefs.IsPersistent()) << c.what;
+            EXPECT_NE(prefs.Error().find("not a preference store"), std::string::npos)
+                << c.what << ": " << prefs.Error();
+            EXPECT_TRUE(log.Contains(LogChannel::Error, file.string())) << c.what;
+            prefs.SetInt("k", 1);
+        }
+        EXPECT_EQ(ReadBytes(file), before) << c.what;
+        EXPECT_EQ(Listing(folder.path()), listing) << c.what;
+    }
+}
+
+TEST_F(PreferencesTest, AnEmptyFileAndAnEarlierStoreAreOurs) {
+    const fs::path file = dir.path() / Preferences::FileName;
+    std::ofstream(file, std::ios::binary).flush();
+    Open()->SetInt("k", 4);
+    EXPECT_EQ(Open()->GetInt("k"), 4);
+
+    // A store made with the table statement of earlier versions.
+    TestSupport::TempDir earlier;
+    MakeDatabase(earlier.path() / Preferences::FileName,
+                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+                 "NOT NULL, value) WITHOUT ROWID; INSERT INTO prefs VALUES('k', 1, 9)");
+    Preferences prefs(earlier.path());
+    EXPECT_TRUE(prefs.IsPersistent()) << prefs.Error();
+    EXPECT_EQ(prefs.GetInt("k"), 9);
+}
+
 TEST_F(PreferencesTest, AnUnopenablePathIsReported) {
     // The store's name is taken by a folder with something in it.
     const fs::path file = dir.path() / Preferences::FileName;
