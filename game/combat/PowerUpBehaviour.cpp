@@ -27,12 +27,7 @@ constexpr float kDissolveInterval = 0.03f;
 
 void PowerUpBehaviour::OnEnable() {
     _collider = gameObject().GetComponent<Engine::Collider>();
-    if (_powerUpText) {
-        // Appending, not "+" + to_string: g++ 12 at -O3 warns falsely on the latter.
-        std::string label = "+";
-        label += std::to_string(_powerUpValue);
-        _powerUpText->SetText(std::move(label));
-    }
+    if (_powerUpText) _powerUpText->SetText("+" + std::to_string(_powerUpValue));
 }
 
 void PowerUpBehaviour::OnTriggerEnter(Engine::Collider& other) {

@@ -215,9 +215,7 @@ TEST(JsonReader, LargeObjectKeepsTextOrderAndLastValues) {
     const Value::Map& map = value->AsMap();
     ASSERT_EQ(map.size(), 201u);
     for (int i = 0; i < 200; ++i) {
-        std::string name = "k";  // built with += : g++ 12 -O3 warns falsely on "k" + string
-        name += std::to_string(i);
-        EXPECT_EQ(map[static_cast<std::size_t>(i)].first, name);
+        EXPECT_EQ(map[static_cast<std::size_t>(i)].first, "k" + std::to_string(i));
         EXPECT_EQ(map[static_cast<std::size_t>(i)].second, Value(1000 + i));
     }
     EXPECT_EQ(map.back(), (Value::Member{"last", true}));
