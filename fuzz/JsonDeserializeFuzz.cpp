@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/StrictJson.h"
 #include "foundation/json/Json.h"
 #include "foundation/json/JsonText.h"
 
@@ -15,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::optional<Engine::Value> value = KorvexUtils::Json::Deserialize(text);
     if (!value) return 0;
     const std::string written = KorvexUtils::JsonText::Write(*value);
+    std::string error;
     if (KorvexUtils::Json::Deserialize(written) != value ||
-        KorvexUtils::JsonText::Parse(written) != value)
+        Engine::StrictJson::Read(written, "written", error) != value)
         std::abort();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/StrictJson.h"
 #include "foundation/json/Json.h"
 #include "foundation/json/JsonText.h"
 
@@ -60,10 +61,11 @@ void BM_NlohmannOrderedParse(benchmark::State& state) {
     Report(state, text.size());
 }
 
-void BM_JsonTextParse(benchmark::State& state) {
+void BM_StrictJsonRead(benchmark::State& state) {
     const std::string text = MakeReply(static_cast<std::size_t>(state.range(0)));
+    std::string error;
     for (auto _ : state)
-        benchmark::DoNotOptimize(KorvexUtils::JsonText::Parse(text));
+        benchmark::DoNotOptimize(Engine::StrictJson::Read(text, "reply", error));
     Report(state, text.size());
 }
 
@@ -97,6 +99,6 @@ constexpr int64_t HundredKilobytes = 100 * 1024;
 BENCHMARK(BM_JsonDeserialize)->Arg(OneKilobyte)->Arg(HundredKilobytes);
 BENCHMARK(BM_NlohmannParse)->Arg(OneKilobyte)->Arg(HundredKilobytes);
 BENCHMARK(BM_NlohmannOrderedParse)->Arg(OneKilobyte)->Arg(HundredKilobytes);
-BENCHMARK(BM_JsonTextParse)->Arg(OneKilobyte)->Arg(HundredKilobytes);
+BENCHMARK(BM_StrictJsonRead)->Arg(OneKilobyte)->Arg(HundredKilobytes);
 BENCHMARK(BM_JsonTextWrite)->Arg(OneKilobyte)->Arg(HundredKilobytes);
 BENCHMARK(BM_NlohmannDump)->Arg(OneKilobyte)->Arg(HundredKilobytes);

@@ -3,18 +3,16 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "engine/core/Scene.h"
+#include "engine/core/StrictJson.h"
 #include "engine/platform/Log.h"
 
 namespace Engine {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct Registry {
     std::filesystem::path contentDir;
@@ -26,41 +24,6 @@ struct Registry {
 Registry& Reg() {
     static Registry r;
     return r;
-}
-
-Value ToValue(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null:
-            return Value();
-        case Json::value_t::boolean:
-            return Value(j.get<bool>());
-        case Json::value_t::number_integer:
-            return Value(j.get<int64_t>());
-        case Json::value_t::number_unsigned: {
-            auto u = j.get<uint64_t>();
-            return u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u))
-                                                        : Value(static_cast<int64_t>(u));
-        }
-        case Json::value_t::number_float:
-            return Value(j.get<double>());
-        case Json::value_t::string:
-            return Value(j.get<std::string>());
-        case Json::value_t::array: {
-            Value::List list;
-            list.reserve(j.size());
-            for (const auto& item : j)
-                list.push_back(ToValue(item));
-            return Value(std::move(list));
-        }
-        case Json::value_t::object: {
-            Value::Map map;
-            for (const auto& [k, v] : j.items())
-                map.emplace_back(k, ToValue(v));
-            return Value(std::move(map));
-        }
-        default:
-            return Value();
-    }
 }
 
 std::filesystem::path ExecutableDir() {
@@ -195,14 +158,9 @@ private:
 
 bool Resources::Parse(std::string_view text, const std::string& source, Template& out,
                       std::string& error) {
-    Json json;
-    try {
-        json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        error = source + ": malformed JSON: " + e.what();
-        return false;
-    }
-    Value root = ToValue(json);
+    std::optional<Value> json = StrictJson::Read(text, source, error);
+    if (!json) return false;
+    const Value& root = *json;
     const Value* name = root.Find("name");
     TemplateNode node;
     NodeReader reader(source);

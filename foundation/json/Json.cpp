@@ -1,10 +1,11 @@
 #include "foundation/json/Json.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
+#include "engine/core/MapBuilder.h"
 #include "foundation/json/JsonNumber.h"
-#include "foundation/json/MapBuilder.h"
 #include "foundation/json/Utf8.h"
 
 namespace KorvexUtils {
@@ -184,7 +185,7 @@ private:
     Value ParseObject() {
         Nesting nesting(*this);
         ++_pos;
-        MapBuilder map(_pendingMembers);
+        Engine::MapBuilder map(_pendingMembers);
         while (true) {
             const TOKEN token = NextToken();
             if (token == TOKEN::COMMA) continue;
@@ -224,16 +225,59 @@ private:
         }
     }
 
+    // The text of a string as the UTF-16 code units it stands for: a \u high surrogate
+    // waits for what comes next, and joins a \u low surrogate that directly follows it in
+    // the text built (escapes that append nothing in between do not part them). Anything
+    // else appended, or the end of the string, leaves it alone as U+FFFD.
+    class StringText {
+    public:
+        void Append(std::string_view text) {
+            Settle();
+            _text += text;
+        }
+        void Append(char c) {
+            Settle();
+            _text += c;
+        }
+        void AppendUnit(char32_t unit) {
+            if (IsLowSurrogate(unit) && _high != 0) {
+                Utf8::AppendCodePoint(_text, 0x10000 + ((_high - 0xD800) << 10) + (unit - 0xDC00));
+                _high = 0;
+                return;
+            }
+            Settle();
+            if (IsHighSurrogate(unit))
+                _high = unit;
+            else
+                Utf8::AppendCodePoint(_text,
+                                      IsLowSurrogate(unit) ? Utf8::ReplacementCharacter : unit);
+        }
+        std::string Take() {
+            Settle();
+            return std::move(_text);
+        }
+
+    private:
+        void Settle() {
+            if (_high == 0) return;
+            Utf8::AppendCodePoint(_text, Utf8::ReplacementCharacter);
+            _high = 0;
+        }
+        std::string _text;
+        char32_t _high = 0;
+    };
+
     std::string ParseString() {
-        // The opening quote (or whatever character stands in its place).
-        if (!AtEnd()) ++_pos;
-        std::string text;
+        // The opening quote (or whatever character stands in its place, a multi-byte one
+        // whole).
+        if (!AtEnd()) _pos += std::max<std::size_t>(1, Utf8::SequenceLength(_json, _pos));
+        StringText text;
         while (!AtEnd()) {
             const std::size_t start = _pos;
             while (!AtEnd() && Peek() != '"' && Peek() != '\\' &&
                    static_cast<unsigned char>(Peek()) < 0x80)
                 ++_pos;
-            text.append(_json, start, _pos - start);
+            if (_pos > start) text.Append(_json.substr(start, _pos - start));
             if (AtEnd()) break;
             const char c = Peek();
             if (c == '"') {
@@ -243,49 +287,55 @@ private:
             if (c == '\\') {
                 ++_pos;
                 if (AtEnd()) break;
-                if (!ParseEscape(text)) return text;
+                if (!ParseEscape(text)) break;
                 continue;
             }
             // Text that is not well-formed UTF-8 is kept as U+FFFD, one for each bad byte.
             const std::size_t length = Utf8::SequenceLength(_json, _pos);
             if (length == 0) {
-                Utf8::AppendCodePoint(text, Utf8::ReplacementCharacter);
+                text.AppendUnit(Utf8::ReplacementCharacter);
                 ++_pos;
             } else {
-                text.append(_json, _pos, length);
+                text.Append(_json.substr(_pos, length));
                 _pos += length;
             }
         }
-        return text;
+        return text.Take();
     }
 
     // The character after a backslash; false when the parse failed.
-    bool ParseEscape(std::string& text) {
+    bool ParseEscape(StringText& text) {
         const char c = _json[_pos++];
         switch (c) {
             case '"':
             case '\\':
             case '/':
-                text += c;
+                text.Append(c);
                 return true;
             case 'b':
-                text += '\b';
+                text.Append('\b');
                 return true;
             case 'f':
-                text += '\f';
+                text.Append('\f');
                 return true;
             case 'n':
-                text += '\n';
+                text.Append('\n');
                 return true;
             case 'r':
-                text += '\r';
+                text.Append('\r');
                 return true;
             case 't':
-                text += '\t';
+                text.Append('\t');
                 return true;
             case 'u':
                 return ParseUnicodeEscape(text);
             default:
+                // Any other character is dropped whole, a multi-byte one too (a byte that is
+                // not well-formed UTF-8 counts as one character).
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    if (const std::size_t length = Utf8::SequenceLength(_json, _pos - 1))
+                        _pos += length - 1;
+                }
                 return true;
         }
     }
@@ -302,30 +352,15 @@ private:
         return unit;
     }
 
-    // A \u escape is one UTF-16 code unit: a high surrogate joins a directly following \u low
-    // surrogate into one code point; a surrogate without its partner becomes U+FFFD.
-    bool ParseUnicodeEscape(std::string& text) {
+    // A \u escape is one UTF-16 code unit.
+    bool ParseUnicodeEscape(StringText& text) {
         const long unit = HexUnitAt(_pos);
         if (unit < 0) {
             _failed = true;
             return false;
         }
         _pos += 4;
-        char32_t codePoint = static_cast<char32_t>(unit);
-        if (IsHighSurrogate(codePoint)) {
-            const bool escapeFollows =
-                _json.size() - _pos >= 2 && _json[_pos] == '\\' && _json[_pos + 1] == 'u';
-            const long low = escapeFollows ? HexUnitAt(_pos + 2) : -1;
-            if (low >= 0 && IsLowSurrogate(static_cast<char32_t>(low))) {
-                codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
-                _pos += 6;
-            } else {
-                codePoint = Utf8::ReplacementCharacter;
-            }
-        } else if (IsLowSurrogate(codePoint)) {
-            codePoint = Utf8::ReplacementCharacter;
-        }
-        Utf8::AppendCodePoint(text, codePoint);
+        text.AppendUnit(static_cast<char32_t>(unit));
         return true;
     }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Value.h"
 
-// Standard JSON text (RFC 8259) to and from Engine::Value, for the record serializer and for
-// anything else that writes JSON or must read it strictly.
+// Standard JSON text (RFC 8259) from Engine::Value, for the record serializer and for anything
+// else that writes JSON; Engine::StrictJson reads it.
 namespace KorvexUtils::JsonText {
 
 // Compact JSON: no white space, map members in their order. Integers are written in decimal,
@@ -17,10 +17,9 @@ namespace KorvexUtils::JsonText {
 // are not well-formed UTF-8 are written as U+FFFD.
 std::string Write(const Engine::Value& value);
 
-// Reads text that must be exactly one JSON value, nested at most Json::MaxDepth deep. A
-// repeated member name keeps the last value in the first one's place; integers that do not
-// fit in 64 bits become doubles. On failure returns std::nullopt and, if error is given, puts
-// a message there that says where the text went wrong.
-std::optional<Engine::Value> Parse(std::string_view text, std::string* error = nullptr);
+// Pieces of the same text, for writers that build JSON without a Value in between.
+void Append(std::string& out, const Engine::Value& value);
+void AppendString(std::string& out, std::string_view text);
+void AppendUnsigned(std::string& out, uint64_t value);
 
 }  // namespace KorvexUtils::JsonText

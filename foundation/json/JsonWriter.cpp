@@ -17,6 +17,12 @@ void WriteInteger(std::string& out, int64_t value) {
     out.append(buffer, result.ptr);
 }
 
+void WriteUnsigned(std::string& out, uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
 void WriteDouble(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out += "null";
@@ -143,6 +149,18 @@ std::string Write(const Engine::Value& value) {
     std::string out;
     WriteValue(out, value);
     return out;
+}
+
+void Append(std::string& out, const Engine::Value& value) {
+    WriteValue(out, value);
+}
+
+void AppendString(std::string& out, std::string_view text) {
+    WriteString(out, text);
+}
+
+void AppendUnsigned(std::string& out, uint64_t value) {
+    WriteUnsigned(out, value);
 }
 
 }  // namespace KorvexUtils::JsonText

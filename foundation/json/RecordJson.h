@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/StrictJson.h"
 #include "engine/core/Value.h"
 #include "foundation/json/JsonText.h"
 
@@ -209,10 +210,56 @@ bool FromValue(const Engine::Value& value, T& target) {
     }
 }
 
+namespace Detail {
+
+// Writes the JSON text of a value as ToValue forms it, without the Value in between, so that
+// a 64-bit unsigned integer above the signed range is written as the decimal integer it is
+// (a Value would hold it as a double).
+template <class T>
+void Write(std::string& out, const T& value) {
+    if constexpr (!std::is_same_v<T, Engine::Value> && !HasJsonForm<T> && IsRecord<T>) {
+        out += '{';
+        bool first = true;
+        std::apply(
+            [&](const auto&... field) {
+                auto member = [&](const auto& f) {
+                    if (!first) out += ',';
+                    first = false;
+                    JsonText::AppendString(out, f.name);
+                    out += ':';
+                    Write(out, value.*(f.member));
+                };
+                (member(field), ...);
+            },
+            T::JsonFields());
+        out += '}';
+    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T> &&
+                         !std::is_same_v<T, bool>) {
+        JsonText::AppendUnsigned(out, value);
+    } else if constexpr (IsOptional<T>::value) {
+        Write(out, value ? *value : typename T::value_type{});
+    } else if constexpr (IsVector<T>::value) {
+        out += '[';
+        bool first = true;
+        for (const typename T::value_type& item : value) {
+            if (!first) out += ',';
+            first = false;
+            Write(out, item);
+        }
+        out += ']';
+    } else {
+        JsonText::Append(out, ToValue(value));
+    }
+}
+
+}  // namespace Detail
+
 // The compact JSON text of a record.
 template <class T>
 requires IsRecord<T> || HasJsonForm<T> std::string ToJson(const T& record) {
-    return JsonText::Write(ToValue(record));
+    std::string out;
+    Detail::Write(out, record);
+    return out;
 }
 
 // Fills the members of record found in text. Returns false, and puts a message in error if
@@ -220,8 +267,13 @@ requires IsRecord<T> || HasJsonForm<T> std::string ToJson(const T& record) {
 template <class T>
 requires IsRecord<T> || HasJsonForm<T>
 bool FromJsonOverwrite(std::string_view text, T& record, std::string* error = nullptr) {
-    const std::optional<Engine::Value> value = JsonText::Parse(text, error);
-    if (!value) return false;
+    std::string readError;
+    const std::optional<Engine::Value> value =
+        Engine::StrictJson::Read(text, "JSON text", readError);
+    if (!value) {
+        if (error) *error = std::move(readError);
+        return false;
+    }
     if (!FromValue(*value, record)) {
         if (error)
             *error = value->IsMap()

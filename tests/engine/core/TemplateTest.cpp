@@ -159,7 +159,8 @@ TEST_F(Templates, BrokenDataFilesAreRefusedWithOneClearMessage) {
         {R"({"name": "L", "components": [{"type": "Health", "_gun": "."}]})",
          "setting '_gun': object '.' has no component of the needed type"},
         {R"({"name": "L", "positon": [0, 0, 0]})", "object 'L': field 'positon': unknown field"},
-        {R"({"name": "L", "components": [{"type": "Health", "_health": 3}, ]})", "malformed JSON"},
+        {R"({"name": "L", "components": [{"type": "Health", "_health": 3}, ]})",
+         ".json:1:64: syntax error while parsing value"},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -171,7 +172,7 @@ TEST_F(Templates, BrokenDataFilesAreRefusedWithOneClearMessage) {
         EXPECT_EQ(before, scene().ObjectCount());
         auto errors = log.Texts(LogChannel::Error);
         ASSERT_EQ(1u, errors.size()) << c.text;
-        EXPECT_NE(std::string::npos, errors[0].find(name + ".json: ")) << errors[0];
+        EXPECT_NE(std::string::npos, errors[0].find(name + ".json:")) << errors[0];
         EXPECT_NE(std::string::npos, errors[0].find(c.expected)) << errors[0];
     }
 }

@@ -75,6 +75,22 @@ TEST(JsonReader, MalformedStructuresAreAbsent) {
     });
 }
 
+// An inner object given up half read is absent as a whole: what it had read stays out of
+// the object around it.
+TEST(JsonReader, AMalformedInnerObjectLeavesTheOuterOneAsItWas) {
+    Check({
+        {"inner member without its colon", R"({"data":{"ServerReturnCode":0 "x"}})",
+         M({{"data", Value()}})},
+        {"no repeated member", R"({"a":0,"x":{"a":1 "b"}})", M({{"a", 0}, {"x", Value()}})},
+        {"order kept", R"({"x":{"y":1 "b"},"y":2})", M({{"x", Value()}, {"y", 2}})},
+        {"unknown word inside; its brace closes the outer object",
+         R"({"a":{"b":1,"c":2, nope},"d":3})", M({{"a", Value()}})},
+        {"two levels given up", R"({"a":{"b":{"c":1 "x"} "y"},"d":4})",
+         M({{"a", Value()}, {"d", 4}})},
+        {"inside an array", R"([{"a":{"b":1 "x"}}])", L({M({{"a", Value()}})})},
+    });
+}
+
 TEST(JsonReader, TextEndingWhereACharacterIsNeededCannotBeParsed) {
     EXPECT_EQ(Json::Deserialize(std::nullopt), Value()) << "absent text";
     Check({
@@ -97,6 +113,15 @@ TEST(JsonReader, Strings) {
         {"plain", R"("abc")", "abc"},
         {"simple escapes", R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
         {"unknown escape appends nothing", R"("a\qb\a")", "ab"},
+        {"backslash before a non-ASCII character appends nothing", "\"\\\xC3\xA9\"", ""},
+        {"backslash before a four-byte character",
+         "\"a\\\xF0\x9F\x98\x80"
+         "b\"",
+         "ab"},
+        {"backslash before a byte that is not UTF-8",
+         "\"a\\\xFF"
+         "b\"",
+         "ab"},
         {"unterminated string ends with the text", R"("abc)", "abc"},
         {"backslash at the end of the text", R"("ab\)", "ab"},
         {"code unit E9", R"("caf\u00e9")", "caf\xC3\xA9"},
@@ -127,6 +152,9 @@ TEST(JsonReader, SurrogateEscapes) {
         {"high surrogate before another escape", R"("\ud83d\n")", replacement + "\n"},
         {"high surrogate before a BMP escape", R"("\ud83d\u00e9")", replacement + "\xC3\xA9"},
         {"high surrogate before a bad escape", R"("\ud83d\uZZZZ")", CannotBeParsed},
+        {"pair parted by an escape that appends nothing", R"("\ud83d\q\ude00")", grinning},
+        {"pair parted by a dropped non-ASCII character", "\"\\ud83d\\\xC3\xA9\\ude00\"", grinning},
+        {"pair parted by text", R"("\ud83dx\ude00")", replacement + "x" + replacement},
     });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/StrictJson.h"
 #include "foundation/json/Json.h"
 #include "foundation/json/JsonText.h"
 #include "tests/foundation/json/ValuePrinter.h"
@@ -77,15 +78,16 @@ TEST(JsonTestSuite, EveryFileGetsAnAnswerAndValidFilesAValue) {
         // Whatever was read writes as standard JSON that reads back the same, both ways.
         const std::string written = JsonText::Write(*lenient);
         EXPECT_EQ(Json::Deserialize(written), lenient) << file.name << ": " << written;
-        EXPECT_EQ(JsonText::Parse(written), lenient) << file.name << ": " << written;
+        std::string error;
+        EXPECT_EQ(Engine::StrictJson::Read(written, file.name, error), lenient)
+            << file.name << ": " << written;
 
         if (const auto difference = ReadDifferently.find(file.name);
             difference != ReadDifferently.end()) {
             EXPECT_EQ(*lenient, difference->second.lenient)
                 << file.name << ": " << difference->second.reason;
         } else if (StartsWith(file.name, "y_")) {
-            std::string error;
-            const auto strict = JsonText::Parse(file.text, &error);
+            const auto strict = Engine::StrictJson::Read(file.text, file.name, error);
             ASSERT_TRUE(strict.has_value()) << file.name << ": " << error;
             EXPECT_EQ(*lenient, *strict) << file.name;
         }

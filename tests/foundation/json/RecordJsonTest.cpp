@@ -145,6 +145,24 @@ TEST(RecordJson, WritesEveryMemberKind) {
               R"("extra":{"any":[1,"two"]},"_hidden":5})");
 }
 
+struct Counters {
+    uint64_t total = 0;
+    std::optional<uint64_t> last;
+    std::vector<uint64_t> history;
+
+    static constexpr auto JsonFields() {
+        return std::tuple{Field{"total", &Counters::total}, Field{"last", &Counters::last},
+                          Field{"history", &Counters::history}};
+    }
+};
+
+TEST(RecordJson, WritesUnsigned64BitIntegersAboveTheSignedRangeInDecimal) {
+    constexpr uint64_t signedMax = 9223372036854775807u;
+    EXPECT_EQ(RecordJson::ToJson(Counters{18446744073709551615u, signedMax + 1, {signedMax, 0}}),
+              R"({"total":18446744073709551615,"last":9223372036854775808,)"
+              R"("history":[9223372036854775807,0]})");
+}
+
 TEST(RecordJson, ReadsBackWhatItWrote) {
     Everything written = Sample();
     written.notWritten = 0;
@@ -244,8 +262,8 @@ TEST(RecordJson, TextThatIsNotAnObjectIsRefusedWithAMessage) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"stepName":"L001",})", "line 1, column 20"},
-        {"", "line 1, column 1"},
+        {R"({"stepName":"L001",})", "JSON text:1:20: "},
+        {"", "JSON text:1:1: "},
         {R"([{"stepName":"L001"}])", "expected a JSON object, found: list"},
         {R"("L001")", "expected a JSON object, found: string"},
     };

@@ -1,11 +1,11 @@
-#include "foundation/json/MapBuilder.h"
+#include "engine/core/MapBuilder.h"
 
 #include <functional>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
-namespace KorvexUtils {
+namespace Engine {
 
 namespace {
 
@@ -15,8 +15,18 @@ std::size_t HashOf(const std::string& name) {
 
 }  // namespace
 
-Engine::Value* MapBuilder::Find(const std::string& name, std::size_t hash) {
-    Engine::Value::Map& pending = *_pending;
+MapBuilder::~MapBuilder() {
+    if (_pending && _pending->size() > _start)
+        _pending->erase(_pending->begin() + static_cast<std::ptrdiff_t>(_start), _pending->end());
+}
+
+MapBuilder::MapBuilder(MapBuilder&& other) noexcept
+    : _pending(other._pending), _start(other._start), _index(std::move(other._index)) {
+    other._pending = nullptr;
+}
+
+Value* MapBuilder::Find(const std::string& name, std::size_t hash) {
+    Value::Map& pending = *_pending;
     if (_index.empty()) {
         for (std::size_t i = _start; i < pending.size(); ++i) {
             if (pending[i].first == name) return &pending[i].second;
@@ -31,8 +41,8 @@ Engine::Value* MapBuilder::Find(const std::string& name, std::size_t hash) {
     return nullptr;
 }
 
-void MapBuilder::Put(std::string name, Engine::Value value) {
-    Engine::Value::Map& pending = *_pending;
+void MapBuilder::Put(std::string name, Value value) {
+    Value::Map& pending = *_pending;
     const std::size_t count = pending.size() - _start;
     const bool indexed = count >= LinearLimit;
     const std::size_t hash = indexed ? HashOf(name) : 0;
@@ -40,7 +50,7 @@ void MapBuilder::Put(std::string name, Engine::Value value) {
         for (std::size_t i = _start; i < pending.size(); ++i)
             _index.emplace(HashOf(pending[i].first), i);
     }
-    if (Engine::Value* existing = Find(name, hash)) {
+    if (Value* existing = Find(name, hash)) {
         *existing = std::move(value);
         return;
     }
@@ -48,12 +58,12 @@ void MapBuilder::Put(std::string name, Engine::Value value) {
     pending.emplace_back(std::move(name), std::move(value));
 }
 
-Engine::Value::Map MapBuilder::Take() {
-    Engine::Value::Map& pending = *_pending;
+Value::Map MapBuilder::Take() {
+    Value::Map& pending = *_pending;
     const auto start = pending.begin() + static_cast<std::ptrdiff_t>(_start);
-    Engine::Value::Map map(std::make_move_iterator(start), std::make_move_iterator(pending.end()));
+    Value::Map map(std::make_move_iterator(start), std::make_move_iterator(pending.end()));
     pending.erase(start, pending.end());
     return map;
 }
 
-}  // namespace KorvexUtils
+}  // namespace Engine
