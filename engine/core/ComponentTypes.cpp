@@ -1,6 +1,7 @@
 #include "engine/core/ComponentTypes.h"
 
 #include <charconv>
+#include <cmath>
 #include <deque>
 #include <limits>
 
@@ -13,13 +14,18 @@ std::deque<ComponentType>& Registry() {
     return types;
 }
 
+// A number a float holds (a double beyond its range would convert to nothing defined).
+bool IsFloat(const Value& v) {
+    return v.IsNumber() && std::abs(v.AsNumber()) <= std::numeric_limits<float>::max();
+}
+
 SettingError ReadFloats(const Value& v, float* out, size_t min, size_t max, const char* what) {
     if (!v.IsList() || v.AsList().size() < min || v.AsList().size() > max) {
         return ExpectedKind(what, v);
     }
     const auto& list = v.AsList();
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].IsNumber()) return ExpectedKind(what, v);
+        if (!IsFloat(list[i])) return ExpectedKind(what, v);
         out[i] = static_cast<float>(list[i].AsNumber());
     }
     return std::nullopt;
@@ -68,6 +74,8 @@ SettingError SettingReader<int64_t>::Read(const Value& v, const BuildContext&, i
 
 SettingError SettingReader<float>::Read(const Value& v, const BuildContext&, float& out) {
     if (!v.IsNumber()) return ExpectedKind("a number", v);
+    if (!IsFloat(v))
+        return "expected a number within a float's range, got " + std::to_string(v.AsNumber());
     out = static_cast<float>(v.AsNumber());
     return std::nullopt;
 }

@@ -1,6 +1,10 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +17,12 @@
 namespace Engine {
 
 namespace {
+
+// Objects of a template, instanced ones included, nest at most this deep; templates that
+// instance templates, at most this many in a chain. Both keep what reads and builds a
+// hierarchy (recursively) well within the stack, whatever a file says.
+constexpr int kMaxObjectDepth = 64;
+constexpr std::size_t kMaxTemplateNesting = 16;
 
 struct Registry {
     std::filesystem::path contentDir;
@@ -30,6 +40,24 @@ std::filesystem::path ExecutableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// The levels of objects in a node's hierarchy, the node itself counting one.
+int Height(const TemplateNode& node) {
+    int below = 0;
+    for (const auto& child : node.children)
+        below = std::max(below, Height(child));
+    return below + 1;
+}
+
+// A resource path names a file inside the content folder: no part may step out of it.
+bool StaysInside(std::string_view resourcePath) {
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = resourcePath.find('/', start);
+        if (resourcePath.substr(start, slash - start) == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
 }
 
 std::filesystem::path FileFor(std::string_view resourcePath) {
@@ -50,18 +78,22 @@ class NodeReader {
 public:
     explicit NodeReader(std::string source) : _source(std::move(source)) {}
 
-    bool Read(const Value& v, const std::string& path, TemplateNode& node, std::string& error) {
+    // `depth` counts the object's ancestors.
+    bool Read(const Value& v, const std::string& path, TemplateNode& node, std::string& error,
+              int depth = 0) {
         if (!v.IsMap())
             return Fail(error, path, "", std::string("expected an object, got ") + v.KindName());
+        if (depth >= kMaxObjectDepth) return Fail(error, path, "", TooDeep());
         if (const Value* t = v.Find("template")) {
             if (!t->IsString()) return Fail(error, path, "template", "expected a resource path");
             std::string inner;
             const Template* base = Resources::TryLoad(t->AsString(), inner);
             if (!base) return Fail(error, path, "template", inner);
+            if (depth + Height(base->root()) > kMaxObjectDepth)
+                return Fail(error, path, "template", TooDeep());
             node = base->root();
             node.instanceRoot = true;
         }
-        std::string here = path;
         for (const auto& [key, value] : v.AsMap()) {
             if (key == "template") continue;
             if (key == "name") {
@@ -124,7 +156,7 @@ public:
                     TemplateNode child;
                     const Value* n = c.Find("name");
                     std::string childPath = path + "/" + (n && n->IsString() ? n->AsString() : "?");
-                    if (!Read(c, childPath, child, error)) return false;
+                    if (!Read(c, childPath, child, error, depth + 1)) return false;
                     node.children.push_back(std::move(child));
                 }
             } else {
@@ -135,11 +167,17 @@ public:
     }
 
 private:
+    static std::string TooDeep() {
+        return "objects are nested more than " + std::to_string(kMaxObjectDepth) +
+               " levels deep (instanced templates included)";
+    }
     static bool ReadVector(const Value& v, Vector3& out) {
         if (!v.IsList() || v.AsList().size() != 3) return false;
         float f[3];
         for (int i = 0; i < 3; ++i) {
-            if (!v.AsList()[i].IsNumber()) return false;
+            const Value& n = v.AsList()[i];
+            if (!n.IsNumber() || std::abs(n.AsNumber()) > std::numeric_limits<float>::max())
+                return false;
             f[i] = static_cast<float>(v.AsList()[i].AsNumber());
         }
         out = {f[0], f[1], f[2]};
@@ -185,26 +223,55 @@ const Template* Resources::TryLoad(std::string_view path, std::string& error) {
         error = "Resource '" + std::string(path) + "' contains itself";
         return nullptr;
     }
-    r.loading.emplace(path);
+    if (!StaysInside(path)) {
+        error = "Resource path '" + std::string(path) +
+                "' steps out of its folder with '..'; resource paths name files inside the "
+                "content folder";
+        return nullptr;
+    }
+    if (r.loading.size() >= kMaxTemplateNesting) {
+        error = "Resource '" + std::string(path) + "': templates instance templates more than " +
+                std::to_string(kMaxTemplateNesting) + " deep";
+        return nullptr;
+    }
+    // The path is in progress for exactly as long as this call runs, however it ends.
+    struct InProgress {
+        std::set<std::string, std::less<>>& loading;
+        std::set<std::string, std::less<>>::iterator it;
+        ~InProgress() { loading.erase(it); }
+    } inProgress{r.loading, r.loading.emplace(path).first};
+
     auto t = std::make_unique<Template>();
     bool ok = false;
-    if (auto code = r.code.find(path); code != r.code.end()) {
-        *t = code->second();
-        ok = true;
-    } else {
-        auto file = FileFor(path);
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            error =
-                "Resource '" + std::string(path) + "' not found (looked for " + file.string() + ")";
+    std::string source(path);
+    try {
+        if (auto code = r.code.find(path); code != r.code.end()) {
+            *t = code->second();
+            ok = true;
         } else {
-            std::stringstream text;
-            text << in.rdbuf();
-            ok = Parse(text.str(), file.string(), *t, error);
+            auto file = FileFor(path);
+            source = file.string();
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                error =
+                    "Resource '" + std::string(path) + "' not found (looked for " + source + ")";
+            } else {
+                std::stringstream text;
+                text << in.rdbuf();
+                ok = Parse(text.str(), source, *t, error);
+            }
         }
+        if (ok && Height(t->root()) > kMaxObjectDepth) {
+            error = source + ": objects are nested more than " + std::to_string(kMaxObjectDepth) +
+                    " levels deep";
+            ok = false;
+        }
+        if (ok) ok = Scene::Check(*t, error);
+    } catch (const std::exception& e) {
+        // Nothing the data says may end the program; what did not load is refused.
+        error = source + ": " + e.what();
+        ok = false;
     }
-    if (ok) ok = Scene::Check(*t, error);
-    r.loading.erase(r.loading.find(path));
     if (!ok) return nullptr;
     return r.loaded.emplace(std::string(path), std::move(t)).first->second.get();
 }
@@ -212,6 +279,7 @@ const Template* Resources::TryLoad(std::string_view path, std::string& error) {
 bool Resources::Exists(std::string_view path) {
     Registry& r = Reg();
     if (r.loaded.count(path) || r.code.count(path)) return true;
+    if (!StaysInside(path)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(FileFor(path), ec);
 }

@@ -177,6 +177,74 @@ TEST_F(Templates, BrokenDataFilesAreRefusedWithOneClearMessage) {
     }
 }
 
+// Files no author would write, as a damaged or hostile copy may hold them: each is refused
+// with one message naming the file, without crashing, and the loader stays usable.
+TEST_F(Templates, HostileDataFilesAreRefusedWithOneMessage) {
+    const auto nestedChildren = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += R"({"name": "n", "children": [)";
+        text += R"({"name": "leaf"})";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        return text;
+    };
+    // Prefabs/Chain0 instances Chain1, which instances Chain2, ... up to Chain19.
+    for (int i = 0; i < 20; ++i) {
+        Write("prefabs/Chain" + std::to_string(i) + ".json",
+              i == 19 ? std::string(R"({"name": "End"})")
+                      : R"({"name": "C", "children": [{"template": "Prefabs/Chain)" +
+                            std::to_string(i + 1) + R"("}]})");
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"children nested far deeper than any stack", nestedChildren(20'000),
+         "objects and arrays are nested more than 512 levels deep"},
+        {"children nested deeper than the object limit", nestedChildren(100),
+         "objects are nested more than 64 levels deep"},
+        {"a setting nested far deeper than any stack",
+         R"({"name": "L", "components": [{"type": "Health", "_tint": )" +
+             std::string(100'000, '[') + std::string(100'000, ']') + "}]}",
+         "objects and arrays are nested more than 512 levels deep"},
+        {"a number beyond a double", R"({"name": "L", "position": [1e400, 0, 0]})",
+         ":1:32: number overflow parsing '1e400'"},
+        {"a number beyond a float", R"({"name": "L", "position": [1e300, 0, 0]})",
+         "field 'position': expected a list of 3 numbers"},
+        {"a float setting beyond a float",
+         R"({"name": "L", "components": [{"type": "Gun", "_fireRate": -1e300}]})",
+         "setting '_fireRate': expected a number within a float's range"},
+        {"templates instancing templates too deep",
+         R"({"name": "L", "children": [{"template": "Prefabs/Chain0"}]})",
+         "templates instance templates more than 16 deep"},
+        {"a template path out of its folder",
+         R"({"name": "L", "children": [{"template": "Levels/../Prefabs/Bullet"}]})",
+         "Resource path 'Levels/../Prefabs/Bullet' steps out of its folder"},
+    };
+    for (const auto& c : cases) {
+        Write("levels/Hostile.json", c.text);
+        Resources::ClearCache();
+        log.Clear();
+        const size_t before = scene().ObjectCount();
+        EXPECT_EQ(nullptr, Resources::Load("Levels/Hostile")) << c.what;
+        EXPECT_EQ(before, scene().ObjectCount()) << c.what;
+        const auto errors = log.Texts(LogChannel::Error);
+        ASSERT_EQ(1u, errors.size()) << c.what;
+        EXPECT_TRUE(errors[0].starts_with((dataDir.path() / "levels/Hostile.json").string()))
+            << c.what << ": " << errors[0];
+        EXPECT_NE(std::string::npos, errors[0].find(c.expected)) << c.what << ": " << errors[0];
+
+        // The mended file loads: the refusal left nothing behind in the loader.
+        Write("levels/Hostile.json", R"({"name": "L", "position": [1, 0, 0]})");
+        EXPECT_NE(nullptr, Resources::Load("Levels/Hostile")) << c.what;
+    }
+    // A chain within the limit loads.
+    EXPECT_NE(nullptr, Resources::Load("Prefabs/Chain10"));
+}
+
 TEST_F(Templates, CodeTemplatesAndMissingResources) {
     TemplateNode node;
     node.name = "Coded";
