@@ -3,23 +3,46 @@
 content/levels. Levels place the player, enemies, bumpers and gates as instances of their
 prefabs; a prefab's references to its own parts are paths from the prefab's root.
 
+Tags and layers come from content/TagsAndLayers.json, which the game's code reads too.
+
 Run from anywhere: python3 content/tools/make_content.py
+With --check it writes nothing and fails when a file it writes differs from the one on disk.
 """
 import json
 import math
+import sys
 from pathlib import Path
 
 CONTENT = Path(__file__).resolve().parent.parent
-BULLET_LAYER, PLAYER_LAYER, POWERUP_LAYER, RAGDOLL_LAYER = 8, 9, 10, 11
+NAMES = json.loads((CONTENT / "TagsAndLayers.json").read_text())
+
+
+def tag(name):
+    if name not in NAMES["tags"]:
+        raise SystemExit(f"make_content.py: tag '{name}' is not in TagsAndLayers.json")
+    return name
+
+
+def layer(name):
+    if name not in NAMES["layers"]:
+        raise SystemExit(f"make_content.py: layer '{name}' is not in TagsAndLayers.json")
+    return NAMES["layers"][name]
+
+
+# The aim line looks through the game's four layers.
 AIM_IGNORES = ["Bullet", "Player", "PowerUp", "Ragdoll"]
+BULLET_LAYER, PLAYER_LAYER, POWERUP_LAYER, RAGDOLL_LAYER = (layer(n) for n in AIM_IGNORES)
 YELLOW = [1, 0.92156863, 0.015686275, 1]
 ARENA_X, ARENA_NEAR, ARENA_FAR = 9, -6, 30
 SHOT_HEIGHT = 1.0
 
 
+# The files to write, by path; main() writes them or, with --check, compares them.
+OUTPUT = {}
+
+
 def write(path, node):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(node, indent=1) + "\n")
+    OUTPUT[path] = json.dumps(node, indent=1) + "\n"
 
 
 def box(size, center=(0, 1, 0), trigger=True):
@@ -38,7 +61,7 @@ def text(value):
 # Prefabs instantiated on their own --------------------------------------------------------
 
 def bullet():
-    return {"name": "Bullet", "tag": "Bullet", "layer": BULLET_LAYER, "components": [
+    return {"name": "Bullet", "tag": tag("Bullet"), "layer": BULLET_LAYER, "components": [
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
         {"type": "SphereCollider", "isTrigger": True, "radius": 0.15},
         {"type": "BulletBehaviour", "_speed": 20},
@@ -107,7 +130,7 @@ def confetti():
 
 
 def main_camera():
-    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 14, -10],
+    return {"name": "Main Camera", "tag": tag("MainCamera"), "position": [0, 14, -10],
             "rotation": [50, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60}]}
 
 
@@ -130,7 +153,7 @@ def gate():
 
 def enemy():
     """An enemy facing the player; its health text shows its health once it starts."""
-    return {"name": "Enemy", "tag": "Enemy", "position": [0, 0, 0], "rotation": [0, 180, 0],
+    return {"name": "Enemy", "tag": tag("Enemy"), "position": [0, 0, 0], "rotation": [0, 180, 0],
             "components": [
                 box((1, 2, 1)),
                 {"type": "EnemyBehaviour", "_health": 1, "IsRunTrigger": False,
@@ -148,7 +171,7 @@ def enemy():
 
 
 def bumper():
-    return {"name": "Bumper", "tag": "Bumper", "position": [0, 0, 0], "rotation": [0, 0, 0],
+    return {"name": "Bumper", "tag": tag("Bumper"), "position": [0, 0, 0], "rotation": [0, 0, 0],
             "components": [box((2.5, 2, 0.3)),
                            {"type": "BumperBehaviour", "_bumperTransform": "Visual"}],
             "children": [{"name": "Visual", "position": [0, 1, 0],
@@ -237,7 +260,7 @@ def reflect_yaw(at, came_from, going_to):
 
 
 def obstacle(name, x, z, sx, sz, yaw=0):
-    return {"name": name, "tag": "Obstacle", "position": [x, 0, z], "rotation": [0, yaw, 0],
+    return {"name": name, "tag": tag("Obstacle"), "position": [x, 0, z], "rotation": [0, yaw, 0],
             "components": [box((sx, 2, sz)),
                            {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"},
                            material("Obstacle", _Color="#7A7A7A")]}
@@ -245,7 +268,7 @@ def obstacle(name, x, z, sx, sz, yaw=0):
 
 def bounds():
     def wall(name, x, z, sx, sz):
-        return {"name": name, "tag": "Wall", "position": [x, 0, z],
+        return {"name": name, "tag": tag("Wall"), "position": [x, 0, z],
                 "components": [box((sx, 6, sz)), {"type": "OutOfBoundsBehaviour"}]}
     width, depth = 2 * ARENA_X + 4, ARENA_FAR - ARENA_NEAR + 4
     mid = (ARENA_FAR + ARENA_NEAR) / 2
@@ -338,6 +361,16 @@ def main():
         write(CONTENT / "prefabs" / (name + ".json"), node)
     for node in list(levels()) + [stress()]:
         write(CONTENT / "levels" / (node["name"] + ".json"), node)
+    if "--check" in sys.argv[1:]:
+        stale = [p for p, text in OUTPUT.items() if not p.exists() or p.read_text() != text]
+        for p in stale:
+            print(f"{p.relative_to(CONTENT.parent)} differs from what make_content.py writes")
+        if stale:
+            raise SystemExit("rerun python3 content/tools/make_content.py and commit the result")
+        return
+    for path, text in OUTPUT.items():
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
 
 
 if __name__ == "__main__":

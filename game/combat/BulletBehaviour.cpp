@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tweens.h"
 #include "game/combat/BulletController.h"
+#include "generated/TagsAndLayers.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -28,7 +29,7 @@ void BulletBehaviour::FixedUpdate() {
 }
 
 void BulletBehaviour::OnTriggerEnter(Engine::Collider& other) {
-    if (other.gameObject().CompareTag("Bumper")) Deflect(other.transform());
+    if (other.gameObject().CompareTag(Tags::Bumper)) Deflect(other.transform());
 }
 
 void BulletBehaviour::Deflect(Engine::Transform& bumper) {
@@ -51,7 +52,7 @@ void BumperBehaviour::Start() {
 }
 
 void BumperBehaviour::OnTriggerEnter(Engine::Collider& other) {
-    if (!_bumperTransform || !other.gameObject().CompareTag("Bullet")) return;
+    if (!_bumperTransform || !other.gameObject().CompareTag(Tags::Bullet)) return;
     Engine::Tweens::Kill(_bumperTransform);
     _bumperTransform->SetLocalScale(_initialScale);
     Engine::Transform* visual = _bumperTransform;

@@ -14,6 +14,7 @@
 #include "game/combat/BulletController.h"
 #include "game/combat/CameraController.h"
 #include "game/combat/EnemyController.h"
+#include "generated/TagsAndLayers.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -36,7 +37,7 @@ void EnemyBehaviour::Start() {
 
 void EnemyBehaviour::OnTriggerEnter(Engine::Collider& other) {
     Engine::GameObject& bullet = other.gameObject();
-    if (!bullet.CompareTag("Bullet")) return;
+    if (!bullet.CompareTag(Tags::Bullet)) return;
     EnemyController* enemies = EnemyController::Instance();
     if (enemies && enemies->EnemyList.size() == 1) Engine::Destroy(bullet);
     auto* flight = bullet.GetComponent<BulletBehaviour>();

@@ -7,6 +7,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
+#include "generated/TagsAndLayers.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -101,11 +102,11 @@ void IndicatorBehaviour::CastRay(Engine::Vector3 origin, Engine::Vector3 directi
     _ray = Engine::Ray(origin, direction);
     if (auto hit = Cast(_ray, _ignoreLayer)) {
         const Engine::Collider& target = *hit->collider;
-        if (target.CompareTag("Bumper")) {
+        if (target.CompareTag(Tags::Bumper)) {
             HideFirstLineParts(*hit);
             ToggleReflectRay(true);
             ReflectRay(*hit);
-        } else if (target.CompareTag("Enemy") || target.CompareTag("Wall")) {
+        } else if (target.CompareTag(Tags::Enemy) || target.CompareTag(Tags::Wall)) {
             ToggleReflectRay(false);
         } else {
             ToggleReflectRay(false);
@@ -164,8 +165,8 @@ void IndicatorBehaviour::ReflectRay(const Engine::RaycastHit& hit) {
 
 void IndicatorBehaviour::ChangeColor(const Engine::RaycastHit& hit, const Dashes& dashes) {
     const Engine::Collider& target = *hit.collider;
-    bool enemy = target.CompareTag("Enemy");
-    bool obstacle = target.CompareTag("Obstacle");
+    bool enemy = target.CompareTag(Tags::Enemy);
+    bool obstacle = target.CompareTag(Tags::Obstacle);
     for (IndicatorPartBehaviour* dash : dashes) {
         if (!dash->gameObject().activeSelf()) break;
         Engine::Color current = dash->Color();

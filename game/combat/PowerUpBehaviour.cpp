@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/combat/BulletBehaviour.h"
 #include "game/combat/BulletController.h"
+#include "generated/TagsAndLayers.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -31,7 +32,7 @@ void PowerUpBehaviour::OnEnable() {
 }
 
 void PowerUpBehaviour::OnTriggerEnter(Engine::Collider& other) {
-    if (_isUsed || !other.gameObject().CompareTag("Bullet")) return;
+    if (_isUsed || !other.gameObject().CompareTag(Tags::Bullet)) return;
     auto* bullet = other.gameObject().GetComponent<BulletBehaviour>();
     if (bullet) bullet->SetSpeed(std::min(bullet->Speed() + Boost(), _maxBulletSpeed));
     Use();

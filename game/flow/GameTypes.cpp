@@ -1,6 +1,6 @@
 #include "game/flow/GameTypes.h"
 
-#include <iterator>
+#include <string>
 
 #include "engine/animation/AnimationTypes.h"
 #include "engine/camera/CameraTypes.h"
@@ -16,6 +16,7 @@
 #include "game/flow/LevelBehaviour.h"
 #include "game/flow/ObstacleBehaviour.h"
 #include "game/flow/TutorialController.h"
+#include "generated/TagsAndLayers.h"
 
 namespace Game {
 
@@ -24,14 +25,6 @@ using namespace Scripts::Utility::Tutorials;
 using Engine::ComponentTypes;
 using Engine::RegisterComponent;
 
-namespace {
-
-// The game's own object layers, by number; the aim line looks through some of them.
-constexpr const char* kLayerNames[] = {nullptr, nullptr, nullptr,  nullptr,  nullptr,   nullptr,
-                                       nullptr, nullptr, "Bullet", "Player", "PowerUp", "Ragdoll"};
-
-}  // namespace
-
 void RegisterGameTypes() {
     Engine::RegisterUiTypes();
     Engine::RegisterTweenTypes();
@@ -39,9 +32,8 @@ void RegisterGameTypes() {
     Engine::RegisterCameraTypes();
     Engine::RegisterEffectsTypes();
     Engine::RegisterPhysicsTypes();
-    for (int layer = 0; layer < static_cast<int>(std::size(kLayerNames)); ++layer) {
-        if (kLayerNames[layer]) Engine::LayerMask::SetLayerName(layer, kLayerNames[layer]);
-    }
+    for (const auto& [layer, name] : Layers::Named)
+        Engine::LayerMask::SetLayerName(layer, std::string(name));
     RegisterCombatTypes();
     RegisterComponent<LevelBehaviour>("LevelBehaviour");
     RegisterComponent<EndGameBehaviour>("EndGameBehaviour");

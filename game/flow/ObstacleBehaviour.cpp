@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/CameraController.h"
+#include "generated/TagsAndLayers.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -22,7 +23,7 @@ void EndBullet(Engine::GameObject& bullet) {
 
 void ObstacleBehaviour::OnTriggerEnter(Engine::Collider& other) {
     Engine::GameObject& bullet = other.gameObject();
-    if (!bullet.CompareTag("Bullet")) return;
+    if (!bullet.CompareTag(Tags::Bullet)) return;
     Engine::Vector3 at = bullet.transform().position();
     EndBullet(bullet);
     if (!_explosion) return;
@@ -33,7 +34,7 @@ void ObstacleBehaviour::OnTriggerEnter(Engine::Collider& other) {
 }
 
 void OutOfBoundsBehaviour::OnTriggerEnter(Engine::Collider& other) {
-    if (!other.gameObject().CompareTag("Bullet")) return;
+    if (!other.gameObject().CompareTag(Tags::Bullet)) return;
     EndBullet(other.gameObject());
 }
 

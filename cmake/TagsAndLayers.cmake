@@ -1,0 +1,65 @@
+# ricochet_tags_and_layers(<target> <json>): writes generated/TagsAndLayers.h in the build
+# tree from the tag and layer list that the content generator also reads, and puts it on the
+# target's include path ("generated/TagsAndLayers.h"). Editing the list reruns CMake.
+function(ricochet_tags_and_layers target json)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})
+  file(READ ${json} text)
+  set(tags "")
+  set(all_tags "")
+  string(JSON count LENGTH "${text}" tags)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${text}" tags ${i})
+    _ricochet_check_identifier("${json}" "${name}")
+    string(APPEND tags "inline constexpr std::string_view ${name} = \"${name}\";\n")
+    string(APPEND all_tags "    ${name},\n")
+  endforeach()
+  set(layers "")
+  set(named "")
+  string(JSON count LENGTH "${text}" layers)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name MEMBER "${text}" layers ${i})
+    string(JSON number GET "${text}" layers ${name})
+    _ricochet_check_identifier("${json}" "${name}")
+    if(NOT number MATCHES "^[0-9]+$" OR number GREATER 31)
+      message(FATAL_ERROR "${json}: layer '${name}' has number ${number}, not one of 0..31")
+    endif()
+    string(APPEND layers "inline constexpr int ${name} = ${number};\n")
+    string(APPEND named "    {${name}, \"${name}\"},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/TagsAndLayers.h @ONLY CONTENT [[
+#pragma once
+
+// Written by CMake from content/TagsAndLayers.json, which the content generator reads too;
+// edit that file, not this one.
+
+#include <string_view>
+#include <utility>
+
+namespace Game::Tags {
+
+@tags@
+// Every tag that content may use.
+inline constexpr std::string_view All[] = {
+@all_tags@};
+
+}  // namespace Game::Tags
+
+namespace Game::Layers {
+
+@layers@
+// The game's own layers by number, as LayerMask names them.
+inline constexpr std::pair<int, std::string_view> Named[] = {
+@named@};
+
+}  // namespace Game::Layers
+]])
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
+endfunction()
+
+function(_ricochet_check_identifier json name)
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "${json}: '${name}' is not a name code can use (letters, digits, _)")
+  endif()
+endfunction()
