@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/StrictJson.h"
 #include "engine/physics/LayerMask.h"
 #include "foundation/json/JsonText.h"
 #include "generated/TagsAndLayers.h"
@@ -47,8 +48,8 @@ void FindUnknownNames(const Value& node, const std::string& where, std::vector<s
 
 std::vector<std::string> UnknownNames(std::string_view text, const std::string& source) {
     std::string error;
-    std::optional<Value> root = KorvexUtils::JsonText::Parse(text, &error);
-    if (!root) return {source + ": " + error};
+    std::optional<Value> root = StrictJson::Read(text, source, error);
+    if (!root) return {error};
     std::vector<std::string> out;
     FindUnknownNames(*root, source, out);
     return out;
