@@ -29,7 +29,6 @@ using Game::Scripts::Controllers::MagazineController;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr float kDegreesPerPixel = 0.2f;
 
 bool ShotInFlight() {
     BulletController* bullets = BulletController::Instance();
@@ -93,7 +92,7 @@ void LevelRun::Shoot(float heading) {
     for (EnemyBehaviour* e : _level->GetComponentsInChildren<EnemyBehaviour>()) {
         runTriggersBefore += e->IsDead && e->IsRunTrigger;
     }
-    Swipe(*_world, (heading - AimHeading()) / kDegreesPerPixel);
+    Swipe(*_world, (heading - AimHeading()) / PlayerBehaviour::DegreesPerPixel);
     RunUntilNoBullets();
     int runTriggersAfter = 0;
     for (EnemyBehaviour* e : _level->GetComponentsInChildren<EnemyBehaviour>()) {

@@ -38,8 +38,7 @@ void BulletBehaviour::Deflect(Engine::Transform& bumper) {
         return;
     }
     _reflectedBumpers.push_back(&bumper);
-    Engine::Vector3 n = bumper.forward();
-    _direction = _direction - 2 * Engine::Vector3::Dot(_direction, n) * n;
+    _direction = Engine::Vector3::Reflect(_direction, bumper.forward());
     _transform->LookAt(_transform->position() + _direction);
 }
 

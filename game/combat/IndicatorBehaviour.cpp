@@ -150,8 +150,7 @@ void IndicatorBehaviour::ReflectRay(const Engine::RaycastHit& hit) {
     Engine::Vector3 p = hit.point;
     Engine::Vector3 i = Flat(_transform->forward());
     Engine::Vector3 n = Flat(hit.collider->transform().forward());
-    Engine::Vector3 r = i - 2 * Engine::Vector3::Dot(i, n) * n;
-    _reflectRay = Engine::Ray(p, r);
+    _reflectRay = Engine::Ray(p, Engine::Vector3::Reflect(i, n));
     if (!_reflectLineTransform) return;
     _reflectLineTransform->SetPosition(p);
     if (auto bounce = Cast(_reflectRay, _ignoreLayer)) {

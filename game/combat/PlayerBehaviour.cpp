@@ -19,9 +19,6 @@ using Controllers::MagazineController;
 
 namespace {
 
-// Degrees of aim per pixel of horizontal finger movement.
-constexpr float kDegreesPerPixel = 0.2f;
-
 bool LevelFinished() {
     LevelBehaviour* level = LevelBehaviour::Instance();
     return level && level->Finished;
@@ -89,11 +86,7 @@ Engine::Routine PlayerBehaviour::ShootRoutine() {
     if (HasWaypoints()) {
         if (_rotationPoint) {
             _rotationPoint->SetEnabled(false);
-            if (_rotationIkTarget) {
-                _rotationIkTarget->SetParent(&_rotationPoint->transform(), false);
-                _rotationIkTarget->SetLocalPosition(Engine::Vector3::zero());
-                _rotationIkTarget->SetLocalRotation(Engine::Quaternion::identity());
-            }
+            ResetAim();
         }
         _pathTweener.Play();
         if (_animator) _animator->SetTrigger(_runAnim);
@@ -115,7 +108,7 @@ void PlayerBehaviour::OnDrag(Engine::Vector2 /*position*/, Engine::Vector2 delta
     if (!_indicatorActive) ActivateIndicator();
     if (!_rotationIkTarget) return;
     Engine::Quaternion turn =
-        Engine::Quaternion::AngleAxis(delta.x * kDegreesPerPixel, Engine::Vector3::up());
+        Engine::Quaternion::AngleAxis(delta.x * DegreesPerPixel, Engine::Vector3::up());
     _rotationIkTarget->SetRotation(turn * _rotationIkTarget->rotation());
 }
 
@@ -127,14 +120,17 @@ void PlayerBehaviour::ActivateIndicator() {
     _indicatorActive = true;
     if (_rotationPoint) {
         _rotationPoint->SetEnabled(true);
-        if (_rotationIkTarget) {
-            _rotationIkTarget->SetParent(&_rotationPoint->transform(), false);
-            _rotationIkTarget->SetLocalPosition(Engine::Vector3::zero());
-            _rotationIkTarget->SetLocalRotation(Engine::Quaternion::identity());
-            _rotationIkTarget->SetParent(&transform(), true);
-        }
+        ResetAim();
+        if (_rotationIkTarget) _rotationIkTarget->SetParent(&transform(), true);
     }
     if (_indicator) _indicator->SetActive(true);
+}
+
+void PlayerBehaviour::ResetAim() {
+    if (!_rotationPoint || !_rotationIkTarget) return;
+    _rotationIkTarget->SetParent(&_rotationPoint->transform(), false);
+    _rotationIkTarget->SetLocalPosition(Engine::Vector3::zero());
+    _rotationIkTarget->SetLocalRotation(Engine::Quaternion::identity());
 }
 
 void PlayerBehaviour::DeactivateIndicator() {

@@ -26,6 +26,8 @@ namespace Game::Scripts::Behaviours {
 class PlayerBehaviour : public Engine::Component, public Engine::AnimationEventReceiver {
 public:
     static inline Engine::Event<> ShootFired;
+    // Degrees of aim per pixel of horizontal finger movement.
+    static constexpr float DegreesPerPixel = 0.2f;
 
     PlayerBehaviour();
 
@@ -54,6 +56,8 @@ private:
     void ReachedWaypoint(int index);
     Engine::Routine ShootRoutine();
     void ActivateIndicator();
+    // Puts the aim's IK target back on the rotation point, straight ahead.
+    void ResetAim();
     void DeactivateIndicator();
     bool HasWaypoints() const;
     void Unsubscribe();

@@ -8,10 +8,12 @@
 #include "engine/effects/Renderer.h"
 #include "engine/ui/Input.h"
 #include "game/combat/IndicatorBehaviour.h"
+#include "game/combat/PlayerBehaviour.h"
 #include "tests/game/support/GameTest.h"
 
 using namespace Engine;
 using Game::Scripts::Behaviours::IndicatorPartBehaviour;
+using Game::Scripts::Behaviours::PlayerBehaviour;
 
 namespace {
 
@@ -34,7 +36,7 @@ protected:
         Input::QueuePointerDown(at);
         world.Step(1.0f / 60);
         if (degrees != 0) {
-            Input::QueuePointerMove({at.x + degrees / 0.2f, at.y});
+            Input::QueuePointerMove({at.x + degrees / PlayerBehaviour::DegreesPerPixel, at.y});
             world.Step(1.0f / 60);
         }
         world.RunFor(0.3f);  // colour changes take 0.1 s

@@ -25,7 +25,7 @@ namespace {
 
 // Pixels of horizontal drag that turn the aim from straight ahead to `degrees`.
 float DragFor(float degrees) {
-    return degrees / 0.2f;
+    return degrees / PlayerBehaviour::DegreesPerPixel;
 }
 
 // The heading, seen from above, from the shot's start (0, 0.5) to a point.
