@@ -45,9 +45,8 @@ void Require(Engine::GameObject& object, Engine::Ref<M>& reference) {
 
 }  // namespace
 
-void Nav::RegisterType() {
-    Engine::ComponentTypes::Register<Nav>("Nav")
-        .Field("PanelManager",
+void Nav::RegisterSettings(Engine::ComponentTypeBuilder<Nav> type) {
+    type.Field("PanelManager",
                static_cast<Engine::Ref<KorvexNavigation::PanelManager> Nav::*>(&Nav::PanelManager))
         .Field("PopupManager",
                static_cast<Engine::Ref<KorvexNavigation::PopupManager> Nav::*>(&Nav::PopupManager))

@@ -21,9 +21,7 @@ public:
 class Nav : public VelNavigation {
 public:
     // The cached manager, else the first active one in the scene (null when there is none).
-    // Registers the type and its settings for data files.
-    static void RegisterType();
-
+    static void RegisterSettings(Engine::ComponentTypeBuilder<Nav> type);
     static KorvexNavigation::PanelManager* Panel();
     static KorvexNavigation::PopupManager* Popup();
     static KorvexNavigation::OverlayManager* Overlay();

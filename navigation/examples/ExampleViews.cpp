@@ -135,22 +135,32 @@ void ExampleAsyncPopup::ClosingAnimation() {
     PlayClosing(*this, _closingDuration);
 }
 
-void RegisterExampleTypes() {
-    Engine::RegisterUiTypes();
-    RegisterNavigationTypes();
-    auto panel = Engine::ComponentTypes::Register<ExampleAnimatedPanel>("ExampleAnimatedPanel");
-    PanelView::AddSettings(panel);
-    panel.Field("_entryAnimationDuration", &ExampleAnimatedPanel::_entryAnimationDuration);
-    auto popup = Engine::ComponentTypes::Register<ExamplePopup>("ExamplePopup");
-    PopupView::AddSettings(popup);
-    popup.Field("_openingDuration", &ExamplePopup::_openingDuration)
+void ExampleAnimatedPanel::RegisterSettings(
+    Engine::ComponentTypeBuilder<ExampleAnimatedPanel> type) {
+    PanelView::RegisterSettings(type.AsBase<PanelView>());
+    type.Field("_entryAnimationDuration", &ExampleAnimatedPanel::_entryAnimationDuration);
+}
+
+void ExamplePopup::RegisterSettings(Engine::ComponentTypeBuilder<ExamplePopup> type) {
+    PopupView::RegisterSettings(type.AsBase<PopupView>());
+    type.Field("_openingDuration", &ExamplePopup::_openingDuration)
         .Field("_closingDuration", &ExamplePopup::_closingDuration);
-    auto async = Engine::ComponentTypes::Register<ExampleAsyncPopup>("ExampleAsyncPopup");
-    PopupView::AddSettings(async);
-    async.Field("_preparationSeconds", &ExampleAsyncPopup::_preparationSeconds)
+}
+
+void ExampleAsyncPopup::RegisterSettings(Engine::ComponentTypeBuilder<ExampleAsyncPopup> type) {
+    AsyncPopupView::RegisterSettings(type.AsBase<AsyncPopupView>());
+    type.Field("_preparationSeconds", &ExampleAsyncPopup::_preparationSeconds)
         .Field("_requiredConditionsMet", &ExampleAsyncPopup::_requiredConditionsMet)
         .Field("_openingDuration", &ExampleAsyncPopup::_openingDuration)
         .Field("_closingDuration", &ExampleAsyncPopup::_closingDuration);
+}
+
+void RegisterExampleTypes() {
+    Engine::RegisterUiTypes();
+    RegisterNavigationTypes();
+    Engine::RegisterComponent<ExampleAnimatedPanel>("ExampleAnimatedPanel");
+    Engine::RegisterComponent<ExamplePopup>("ExamplePopup");
+    Engine::RegisterComponent<ExampleAsyncPopup>("ExampleAsyncPopup");
 }
 
 }  // namespace KorvexNavigation::Examples

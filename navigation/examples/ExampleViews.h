@@ -15,6 +15,8 @@ namespace KorvexNavigation::Examples {
 // back until it is over.
 class ExampleAnimatedPanel : public PanelView, public IPanelAnimationsHandler {
 public:
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ExampleAnimatedPanel> type);
+
     float _entryAnimationDuration = 0.5f;
 
     using PanelView::Open;
@@ -33,6 +35,8 @@ private:
 // sorting order the popup manager gives it.
 class ExamplePopup : public PopupView {
 public:
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ExamplePopup> type);
+
     float _openingDuration = 0.25f;
     float _closingDuration = 0.25f;
 
@@ -46,6 +50,8 @@ public:
 // ExamplePopup; `_requiredConditionsMet` false refuses every attempt.
 class ExampleAsyncPopup : public AsyncPopupView {
 public:
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ExampleAsyncPopup> type);
+
     float _preparationSeconds = 0.5f;
     bool _requiredConditionsMet = true;
     float _openingDuration = 0.25f;

@@ -1,5 +1,7 @@
 #include "navigation/managers/BlackenManager.h"
 
+#include "engine/core/ComponentTypes.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -37,9 +39,8 @@ bool Lists(const NonBlockedObjectInfo& info, const std::string& contentType) {
 
 }  // namespace
 
-void BlackenManager::RegisterType() {
-    Engine::ComponentTypes::Register<BlackenManager>("BlackenManager")
-        .Field("_popupRoot", &BlackenManager::_popupRoot)
+void BlackenManager::RegisterSettings(Engine::ComponentTypeBuilder<BlackenManager> type) {
+    type.Field("_popupRoot", &BlackenManager::_popupRoot)
         .Field("_overlayRoot", &BlackenManager::_overlayRoot)
         .Field("_backgroundObject", &BlackenManager::_backgroundObject)
         .Field("_nonBlockedObjects", &BlackenManager::_nonBlockedObjects);

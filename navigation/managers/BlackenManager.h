@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentTypes.h"
 #include "engine/core/Object.h"
 
 namespace KorvexNavigation {
@@ -31,7 +30,7 @@ struct ViewState {
 // dimming when neither is shown. It only listens to the popup and overlay managers.
 class BlackenManager : public Engine::Component {
 public:
-    static void RegisterType();
+    static void RegisterSettings(Engine::ComponentTypeBuilder<BlackenManager> type);
 
     void Awake() override;
     void OnDestroy() override;

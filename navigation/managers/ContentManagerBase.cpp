@@ -1,8 +1,15 @@
 #include "navigation/managers/ContentManagerBase.h"
 
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/RecordSettings.h"
 #include "foundation/routines/CoroutineController.h"
+#include "foundation/singleton/DictionarySettings.h"
 
 namespace KorvexNavigation {
+
+void ContentManagerBase::RegisterSettings(Engine::ComponentTypeBuilder<ContentManagerBase> type) {
+    type.Field("Variations", &ContentManagerBase::Variations);
+}
 
 ContentManagerBase::ContentManagerBase() {
     Variations.Add(DefaultVariation, ContentDefinitionDictionary());

@@ -8,12 +8,9 @@
 #include <typeinfo>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentTypes.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/core/RecordSettings.h"
 #include "foundation/log/KorLog.h"
-#include "foundation/singleton/DictionarySettings.h"
 #include "foundation/singleton/SerializableDictionary.h"
 #include "navigation/models/ContentParams.h"
 #include "navigation/views/ContentBase.h"
@@ -75,12 +72,8 @@ public:
     virtual void ContentOpened();
     virtual void ContentClosed(bool isSuccess);
 
-    // Adds the settings every manager has to the registration of manager type T.
-    template <class T>
-    static void AddSettings(Engine::ComponentTypeBuilder<T>& type) {
-        type.Field("Variations",
-                   static_cast<UiVariationsDictionary T::*>(&ContentManagerBase::Variations));
-    }
+    // The settings every manager has; the concrete managers add them through AsBase.
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ContentManagerBase> type);
 
     // Records the class of every defined view.
     void Start() override;

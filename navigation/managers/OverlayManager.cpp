@@ -1,10 +1,11 @@
 #include "navigation/managers/OverlayManager.h"
 
+#include "engine/core/ComponentTypes.h"
+
 namespace KorvexNavigation {
 
-void OverlayManager::RegisterType() {
-    auto type = Engine::ComponentTypes::Register<OverlayManager>("OverlayManager");
-    AddSettings(type);
+void OverlayManager::RegisterSettings(Engine::ComponentTypeBuilder<OverlayManager> type) {
+    ContentManagerBase::RegisterSettings(type.AsBase<ContentManagerBase>());
 }
 
 bool OverlayManager::RefuseWhileActive(const std::string& contentType) const {

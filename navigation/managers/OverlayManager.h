@@ -14,9 +14,7 @@ namespace KorvexNavigation {
 class OverlayManager : public ContentManagerBase {
 public:
     // The overlay that closed last.
-    // Registers the type and its settings for data files.
-    static void RegisterType();
-
+    static void RegisterSettings(Engine::ComponentTypeBuilder<OverlayManager> type);
     Engine::Ref<OverlayView> PreviousOverlayView;
 
     OverlayView* ActiveOverlayView() const { return dynamic_cast<OverlayView*>(ActiveView()); }

@@ -6,9 +6,8 @@
 
 namespace KorvexNavigation {
 
-void PanelManager::RegisterType() {
-    auto type = Engine::ComponentTypes::Register<PanelManager>("PanelManager");
-    AddSettings(type);
+void PanelManager::RegisterSettings(Engine::ComponentTypeBuilder<PanelManager> type) {
+    ContentManagerBase::RegisterSettings(type.AsBase<ContentManagerBase>());
 }
 
 ContentBase* PanelManager::Open(const std::string& contentType) {

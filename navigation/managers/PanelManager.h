@@ -13,9 +13,7 @@ namespace KorvexNavigation {
 class PanelManager : public ContentManagerBase {
 public:
     // The panel that closed last.
-    // Registers the type and its settings for data files.
-    static void RegisterType();
-
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PanelManager> type);
     Engine::Ref<PanelView> PreviousPanelView;
 
     PanelView* ActivePanelView() const { return dynamic_cast<PanelView*>(ActiveView()); }

@@ -1,9 +1,12 @@
 #include "navigation/managers/PopupManager.h"
 
+#include "engine/core/ComponentTypes.h"
+#include "engine/core/RecordSettings.h"
 #include "engine/routines/Routine.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/routines/CoroutineController.h"
 #include "foundation/routines/RoutineKind.h"
+#include "foundation/singleton/DictionarySettings.h"
 #include "navigation/Nav.h"
 #include "navigation/managers/PanelManager.h"
 #include "navigation/views/IPanelAnimationsHandler.h"
@@ -31,9 +34,8 @@ using KorvexCoroutine::CoroutineController;
 using Models::NavigationType;
 using Models::PopupParams;
 
-void PopupManager::RegisterType() {
-    auto type = Engine::ComponentTypes::Register<PopupManager>("PopupManager");
-    AddSettings(type);
+void PopupManager::RegisterSettings(Engine::ComponentTypeBuilder<PopupManager> type) {
+    ContentManagerBase::RegisterSettings(type.AsBase<ContentManagerBase>());
     type.Field("ShouldOpenPopup", &PopupManager::ShouldOpenPopup)
         .Field("_panelBlackListDictionary", &PopupManager::_panelBlackListDictionary)
         .Field("_noDuplicateList", &PopupManager::_noDuplicateList);

@@ -28,9 +28,7 @@ using PanelBlackListDictionary = KorvexUtils::SerializableDictionary<std::string
 class PopupManager : public ContentManagerBase {
 public:
     // Raised for every accepted registration and restore.
-    // Registers the type and its settings for data files.
-    static void RegisterType();
-
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PopupManager> type);
     Engine::Event<> IncomingPopupScreen;
     // Raised when the routine finds no popup active and nothing waiting.
     Engine::Event<> AllPopupsClosed;

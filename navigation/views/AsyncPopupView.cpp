@@ -1,5 +1,7 @@
 #include "navigation/views/AsyncPopupView.h"
 
+#include "engine/core/ComponentTypes.h"
+
 #include <typeinfo>
 
 #include "foundation/routines/CoroutineController.h"
@@ -17,6 +19,10 @@ std::string KeyOf(const Engine::Routine& routine) {
 }
 
 }  // namespace
+
+void AsyncPopupView::RegisterSettings(Engine::ComponentTypeBuilder<AsyncPopupView> type) {
+    PopupView::RegisterSettings(type.AsBase<PopupView>());
+}
 
 bool AsyncPopupView::OpenPopup(std::shared_ptr<Models::PopupParams> popupParams) {
     _contentInitialized = false;

@@ -21,6 +21,8 @@ public:
     // The parameters of the current attempt.
     const std::shared_ptr<Models::AsyncPopupParams>& PopupParams() const { return _popupParams; }
 
+    static void RegisterSettings(Engine::ComponentTypeBuilder<AsyncPopupView> type);
+
     bool OpenPopup(std::shared_ptr<Models::PopupParams> popupParams) override;
     void ClosePopup() override;
     void OnOpened() override;

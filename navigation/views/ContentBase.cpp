@@ -1,8 +1,15 @@
 #include "navigation/views/ContentBase.h"
 
+#include "engine/core/ComponentTypes.h"
+
 #include "engine/core/GameObject.h"
 
 namespace KorvexNavigation {
+
+void ContentBase::RegisterSettings(Engine::ComponentTypeBuilder<ContentBase> type) {
+    type.Field("OpeningAudioClip", &ContentBase::OpeningAudioClip)
+        .Field("ClosingAudioClip", &ContentBase::ClosingAudioClip);
+}
 
 void ContentBase::Initialize(std::shared_ptr<Models::ContentParams> params) {
     _params = std::move(params);

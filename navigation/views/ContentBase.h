@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentTypes.h"
 #include "engine/core/Event.h"
 #include "navigation/models/ContentParams.h"
 
@@ -48,14 +47,8 @@ public:
     void InternalActivateContent();
     void OnOpening();
 
-    // Adds the settings every view has to the registration of view type T.
-    template <class T>
-    static void AddSettings(Engine::ComponentTypeBuilder<T>& type) {
-        type.Field("OpeningAudioClip",
-                   static_cast<std::string T::*>(&ContentBase::OpeningAudioClip))
-            .Field("ClosingAudioClip",
-                   static_cast<std::string T::*>(&ContentBase::ClosingAudioClip));
-    }
+    // The settings every view has; concrete views add them through AsBase.
+    static void RegisterSettings(Engine::ComponentTypeBuilder<ContentBase> type);
 
 protected:
     // Reported with Closed and CloseCallback.

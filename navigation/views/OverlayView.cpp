@@ -1,14 +1,17 @@
 #include "navigation/views/OverlayView.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecordSettings.h"
 #include "engine/ui/Button.h"
 #include "navigation/Nav.h"
 
 namespace KorvexNavigation {
 
-void OverlayView::RegisterType() {
-    auto type = Engine::ComponentTypes::Register<OverlayView>("OverlayView");
-    AddSettings(type);
+void OverlayView::RegisterSettings(Engine::ComponentTypeBuilder<OverlayView> type) {
+    ContentBase::RegisterSettings(type.AsBase<ContentBase>());
+    type.Field("CloseButton", &OverlayView::CloseButton)
+        .Field("_closeButtonElements", &OverlayView::_closeButtonElements);
 }
 
 void OverlayView::OpenOverlay(std::shared_ptr<Models::OverlayParams> overlayParams) {

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/RecordSettings.h"
-#include "engine/ui/Button.h"
 #include "navigation/views/ContentBase.h"
+
+namespace Engine {
+class Button;
+class GameObject;
+}  // namespace Engine
 
 namespace KorvexNavigation {
 
@@ -14,9 +17,6 @@ namespace KorvexNavigation {
 // one call.
 class OverlayView : public ContentBase {
 public:
-    // Registers the type and its settings for data files.
-    static void RegisterType();
-
     Engine::Ref<Engine::Button> CloseButton;
     std::vector<Engine::Ref<Engine::GameObject>> _closeButtonElements;
 
@@ -36,16 +36,8 @@ public:
 
     void OnDestroy() override;
 
-    // Adds the settings of every overlay (and of every view) to the registration of type T.
-    template <class T>
-    static void AddSettings(Engine::ComponentTypeBuilder<T>& type) {
-        ContentBase::AddSettings(type);
-        type.Field("CloseButton",
-                   static_cast<Engine::Ref<Engine::Button> T::*>(&OverlayView::CloseButton))
-            .Field("_closeButtonElements",
-                   static_cast<std::vector<Engine::Ref<Engine::GameObject>> T::*>(
-                       &OverlayView::_closeButtonElements));
-    }
+    // The settings of every overlay and of every view.
+    static void RegisterSettings(Engine::ComponentTypeBuilder<OverlayView> type);
 
 protected:
     // The parameters of the current open.

@@ -1,10 +1,11 @@
 #include "navigation/views/PanelView.h"
 
+#include "engine/core/ComponentTypes.h"
+
 namespace KorvexNavigation {
 
-void PanelView::RegisterType() {
-    auto type = Engine::ComponentTypes::Register<PanelView>("PanelView");
-    AddSettings(type);
+void PanelView::RegisterSettings(Engine::ComponentTypeBuilder<PanelView> type) {
+    ContentBase::RegisterSettings(type.AsBase<ContentBase>());
 }
 
 void PanelView::Open(std::shared_ptr<Models::PanelParams> panelParams) {

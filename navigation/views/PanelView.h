@@ -13,9 +13,7 @@ class PanelManager;
 // opened unless a concrete panel calls OnOpened.
 class PanelView : public ContentBase {
 public:
-    // Registers the type and its settings for data files.
-    static void RegisterType();
-
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PanelView> type);
     using ContentBase::Open;
     // Initialize and InternalActivateContent.
     virtual void Open(std::shared_ptr<Models::PanelParams> panelParams);

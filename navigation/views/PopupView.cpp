@@ -1,10 +1,18 @@
 #include "navigation/views/PopupView.h"
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecordSettings.h"
 #include "engine/ui/Button.h"
 #include "navigation/Nav.h"
 
 namespace KorvexNavigation {
+
+void PopupView::RegisterSettings(Engine::ComponentTypeBuilder<PopupView> type) {
+    ContentBase::RegisterSettings(type.AsBase<ContentBase>());
+    type.Field("CloseButton", &PopupView::CloseButton)
+        .Field("_closeButtonElements", &PopupView::_closeButtonElements);
+}
 
 bool PopupView::OpenPopup(std::shared_ptr<Models::PopupParams> popupParams) {
     Open(std::move(popupParams));

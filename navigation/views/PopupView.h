@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/RecordSettings.h"
-#include "engine/ui/Button.h"
 #include "navigation/views/ContentBase.h"
+
+namespace Engine {
+class Button;
+class GameObject;
+}  // namespace Engine
 
 namespace KorvexNavigation {
 
@@ -50,16 +53,8 @@ public:
 
     void OnDestroy() override;
 
-    // Adds the settings of every popup (and of every view) to the registration of type T.
-    template <class T>
-    static void AddSettings(Engine::ComponentTypeBuilder<T>& type) {
-        ContentBase::AddSettings(type);
-        type.Field("CloseButton",
-                   static_cast<Engine::Ref<Engine::Button> T::*>(&PopupView::CloseButton))
-            .Field("_closeButtonElements",
-                   static_cast<std::vector<Engine::Ref<Engine::GameObject>> T::*>(
-                       &PopupView::_closeButtonElements));
-    }
+    // The settings of every popup and of every view.
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PopupView> type);
 };
 
 }  // namespace KorvexNavigation
