@@ -3,13 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Button.h"
 #include "navigation/views/ContentBase.h"
-
-namespace Engine {
-class Button;
-class GameObject;
-}  // namespace Engine
 
 namespace KorvexNavigation {
 

@@ -3,6 +3,8 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/UtcClock.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/log/KorLog.h"
 #include "navigation/examples/ExampleViews.h"
 #include "tests/support/TempDir.h"
@@ -51,6 +53,37 @@ GameObject& NavFixture::Object(std::string_view path) {
     Transform* t = navigation->transform().Find(path);
     EXPECT_NE(nullptr, t) << path;
     return t->gameObject();
+}
+
+KorvexNavigation::PopupView& NavFixture::AddQueuePopup(const std::string& contentType) {
+    const Template* t = Resources::Load("UI/Popups/QueuePopup");
+    GameObject* o = scene().Instantiate(*t, &Object("Popups").transform());
+    o->SetName(contentType);
+    auto* popup = o->GetComponent<KorvexNavigation::PopupView>();
+    popups().AddDefinition(contentType, popup);
+    return *popup;
+}
+
+void NavFixture::RunUntilOpened(float limit) {
+    bool opened = false;
+    auto token = popups().Opened.Add([&opened](const std::string&) { opened = true; });
+    for (float t = 0; t < limit && !opened; t += 1.0f / 60.0f)
+        Frames(1);
+    popups().Opened.Remove(token);
+    EXPECT_TRUE(opened) << "no popup reported opened within " << limit << " s";
+}
+
+void NavFixture::RunUntilNoPopup(float limit) {
+    for (float t = 0; t < limit && popups().ActiveView(); t += 1.0f / 60.0f)
+        Frames(1);
+    EXPECT_EQ(nullptr, popups().ActiveView()) << "a popup is still active after " << limit << " s";
+}
+
+void NavFixture::Click(GameObject& object) {
+    Vector2 at = RectTransform::Of(object).screenRect().center();
+    Input::QueuePointerDown(at);
+    Input::QueuePointerUp(at);
+    Frames(1);
 }
 
 void NavFixture::RecordEvents() {

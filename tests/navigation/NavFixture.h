@@ -26,8 +26,16 @@ protected:
     KorvexNavigation::OverlayManager& overlays() { return *KorvexNavigation::Nav::Overlay(); }
     Engine::GameObject& Object(std::string_view path);
 
+    // Runs until the active popup has reported itself opened or closed (at most `limit` s).
+    void RunUntilOpened(float limit = 2);
+    void RunUntilNoPopup(float limit = 2);
+    // Clicks the middle of an object's rectangle.
+    void Click(Engine::GameObject& object);
+
     // Records every manager event as "<manager>.<event>:<content type>" in `events`.
     void RecordEvents();
+    // Another copy of the queue popup template under the popup root, defined as `contentType`.
+    KorvexNavigation::PopupView& AddQueuePopup(const std::string& contentType);
     // The active popup's content type, or "" when none is active.
     std::string ActivePopup();
     std::vector<std::string> Errors() const;
