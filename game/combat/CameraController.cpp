@@ -8,13 +8,17 @@
 
 namespace Game::Scripts::Controllers {
 
+using Engine::ComponentTypeBuilder;
+using Engine::Input;
+using Engine::KeyCode;
+
 void CameraController::OnEnable() {
     if (_playerCam) _playerCam->SetPriority(_highPriority);
     if (_bulletCam) _bulletCam->SetPriority(_lowPriority);
 }
 
 void CameraController::Update() {
-    if (!Engine::Input::GetKeyDown(Engine::KeyCode::C)) return;
+    if (!Input::GetKeyDown(KeyCode::C)) return;
     if (_secondCam) _secondCam->gameObject().SetActive(_firstCamEnabled);
     if (_playerCam) _playerCam->gameObject().SetActive(!_firstCamEnabled);
     _firstCamEnabled = !_firstCamEnabled;
@@ -24,7 +28,7 @@ void CameraController::OnShootEnded() {
     if (PowerUpController* powerUps = PowerUpController::Instance()) powerUps->RespawnPowerUps();
 }
 
-void CameraController::RegisterSettings(Engine::ComponentTypeBuilder<CameraController> type) {
+void CameraController::RegisterSettings(ComponentTypeBuilder<CameraController> type) {
     type.Field("_playerCam", &CameraController::_playerCam)
         .Field("_bulletCam", &CameraController::_bulletCam)
         .Field("_secondCam", &CameraController::_secondCam)

@@ -21,37 +21,45 @@ namespace Game::Scripts::Behaviours {
 using Controllers::BulletController;
 using Controllers::CameraController;
 using Controllers::EnemyController;
+using Engine::Animator;
+using Engine::Camera;
+using Engine::Collider;
+using Engine::ComponentTypeBuilder;
+using Engine::Destroy;
+using Engine::ForceMode;
+using Engine::GameObject;
+using Engine::Rigidbody;
+using Engine::Text;
+using Engine::Vector3;
 
-const int EnemyBehaviour::TakenHit = Engine::Animator::StringToHash("takenHit");
+const int EnemyBehaviour::TakenHit = Animator::StringToHash("takenHit");
 
 void EnemyBehaviour::Start() {
     if (_healthObject && _healthObject->transform().childCount() > 0) {
-        _healthText =
-            _healthObject->transform().GetChild(0)->gameObject().GetComponent<Engine::Text>();
+        _healthText = _healthObject->transform().GetChild(0)->gameObject().GetComponent<Text>();
     }
-    _animator = gameObject().GetComponentInChildren<Engine::Animator>();
-    _hitCollider = gameObject().GetComponent<Engine::Collider>();
-    _rigidbodyList = gameObject().GetComponentsInChildren<Engine::Rigidbody>();
+    _animator = gameObject().GetComponentInChildren<Animator>();
+    _hitCollider = gameObject().GetComponent<Collider>();
+    _rigidbodyList = gameObject().GetComponentsInChildren<Rigidbody>();
     if (_healthText) _healthText->SetText(std::to_string(_health));
 }
 
-void EnemyBehaviour::OnTriggerEnter(Engine::Collider& other) {
-    Engine::GameObject& bullet = other.gameObject();
+void EnemyBehaviour::OnTriggerEnter(Collider& other) {
+    GameObject& bullet = other.gameObject();
     if (!bullet.CompareTag(Tags::Bullet)) return;
     EnemyController* enemies = EnemyController::Instance();
-    if (enemies && enemies->EnemyList.size() == 1) Engine::Destroy(bullet);
+    if (enemies && enemies->EnemyList.size() == 1) Destroy(bullet);
     auto* flight = bullet.GetComponent<BulletBehaviour>();
     ApplyHit(flight ? flight->Direction() : bullet.transform().forward());
 }
 
-void EnemyBehaviour::ApplyHit(Engine::Vector3 direction) {
+void EnemyBehaviour::ApplyHit(Vector3 direction) {
     --_health;
     if (_healthText) _healthText->SetText(std::to_string(_health));
     if (_health <= 0) {
         Die();
         if (_chestRigidbody) {
-            _chestRigidbody->AddForce(direction * _receivedBulletForce,
-                                      Engine::ForceMode::VelocityChange);
+            _chestRigidbody->AddForce(direction * _receivedBulletForce, ForceMode::VelocityChange);
         }
         return;
     }
@@ -66,7 +74,7 @@ void EnemyBehaviour::Die() {
     if (EnemyController* enemies = EnemyController::Instance()) enemies->ApplyDeath(*this);
     if (_hitCollider) _hitCollider->SetEnabled(false);
     if (_animator) _animator->SetEnabled(false);
-    for (Engine::Rigidbody* body : _rigidbodyList) {
+    for (Rigidbody* body : _rigidbodyList) {
         body->SetIsKinematic(false);
     }
     IsDead = true;
@@ -74,14 +82,14 @@ void EnemyBehaviour::Die() {
 }
 
 void EnemyHealthUIBehaviour::Awake() {
-    if (Engine::Camera* main = Engine::Camera::main()) _cam = &main->gameObject();
+    if (Camera* main = Camera::main()) _cam = &main->gameObject();
 }
 
 void EnemyHealthUIBehaviour::Update() {
     if (_cam) transform().LookAt(_cam->transform().position());
 }
 
-void EnemyBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<EnemyBehaviour> type) {
+void EnemyBehaviour::RegisterSettings(ComponentTypeBuilder<EnemyBehaviour> type) {
     type.Field("IsRunTrigger", &EnemyBehaviour::IsRunTrigger)
         .Field("_health", &EnemyBehaviour::_health)
         .Field("_receivedBulletForce", &EnemyBehaviour::_receivedBulletForce)

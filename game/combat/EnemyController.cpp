@@ -8,10 +8,12 @@
 
 namespace Game::Scripts::Controllers {
 
+using Engine::FindObjectOfType;
+
 void EnemyController::Awake() {
     s_instance = this;
     EnemyList = gameObject().GetComponentsInChildren<Behaviours::EnemyBehaviour>();
-    _player = Engine::FindObjectOfType<Behaviours::PlayerBehaviour>();
+    _player = FindObjectOfType<Behaviours::PlayerBehaviour>();
 }
 
 void EnemyController::ApplyDeath(Behaviours::EnemyBehaviour& enemy) {

@@ -11,23 +11,36 @@
 
 namespace Game::Scripts::Behaviours {
 
+using Engine::Collider;
+using Engine::ComponentTypeBuilder;
+using Engine::GameObject;
+using Engine::LayerMask;
+using Engine::Physics;
+using Engine::Quaternion;
+using Engine::Ray;
+using Engine::RaycastHit;
+using Engine::Renderer;
+using Engine::Transform;
+using Engine::Vector3;
+namespace Tweens = Engine::Tweens;
+
 namespace {
 
 constexpr Engine::Color kEnemyColor{0, 1, 0, 1};
 constexpr Engine::Color kObstacleColor{1, 0, 0, 1};
 
-Engine::Vector3 Flat(Engine::Vector3 v) {
+Vector3 Flat(Vector3 v) {
     return {v.x, 0, v.z};
 }
 
-std::optional<Engine::RaycastHit> Cast(const Engine::Ray& ray, Engine::LayerMask ignored) {
-    return Engine::Physics::Raycast(ray, Engine::Physics::Infinity, ~ignored.value);
+std::optional<RaycastHit> Cast(const Ray& ray, LayerMask ignored) {
+    return Physics::Raycast(ray, Physics::Infinity, ~ignored.value);
 }
 
 // The dashes' positions in the space of their line.
-std::vector<Engine::Vector3> LineOffsets(const Engine::GameObject* line,
-                                         const std::vector<IndicatorPartBehaviour*>& dashes) {
-    std::vector<Engine::Vector3> offsets;
+std::vector<Vector3> LineOffsets(const GameObject* line,
+                                 const std::vector<IndicatorPartBehaviour*>& dashes) {
+    std::vector<Vector3> offsets;
     offsets.reserve(dashes.size());
     for (IndicatorPartBehaviour* dash : dashes) {
         offsets.push_back(line->transform().InverseTransformPoint(dash->transform().position()));
@@ -38,7 +51,7 @@ std::vector<Engine::Vector3> LineOffsets(const Engine::GameObject* line,
 }  // namespace
 
 void IndicatorPartBehaviour::Awake() {
-    _renderer = gameObject().GetComponent<Engine::Renderer>();
+    _renderer = gameObject().GetComponent<Renderer>();
 }
 
 Engine::Color IndicatorPartBehaviour::Color() const {
@@ -51,8 +64,8 @@ void IndicatorPartBehaviour::ChangeColor(Engine::Color color) {
     if (_colorTween.IsActive() && _colorTarget == color) return;
     _colorTween.Kill();
     _colorTarget = color;
-    Engine::Renderer* renderer = _renderer;
-    _colorTween = Engine::Tweens::To<Engine::Color>(
+    Renderer* renderer = _renderer;
+    _colorTween = Tweens::To<Engine::Color>(
                       [renderer] { return renderer->material()->color(); },
                       [renderer](Engine::Color c) { renderer->material()->SetColor(c); }, color,
                       _colorTransitionDelay)
@@ -78,8 +91,8 @@ void IndicatorBehaviour::Start() {
 }
 
 void IndicatorBehaviour::InitializePartPositions(const Dashes& dashes) {
-    Engine::Vector3 p = _transform->position();
-    Engine::Vector3 f = _transform->forward();
+    Vector3 p = _transform->position();
+    Vector3 f = _transform->forward();
     for (size_t i = 0; i < dashes.size(); ++i) {
         dashes[i]->transform().SetPosition(p + f * (1 + static_cast<float>(i) * _indicatorGap));
     }
@@ -87,21 +100,21 @@ void IndicatorBehaviour::InitializePartPositions(const Dashes& dashes) {
 
 void IndicatorBehaviour::Update() {
     StabilizeIndicator();
-    Engine::Vector3 forward = _transform->forward();
+    Vector3 forward = _transform->forward();
     CastRay(_transform->position(), Flat(forward));
 }
 
 void IndicatorBehaviour::StabilizeIndicator() {
-    Engine::Vector3 p = _transform->position();
+    Vector3 p = _transform->position();
     _transform->SetPosition({p.x, _basePosY, p.z});
-    Engine::Quaternion q = _transform->rotation();
-    _transform->SetRotation(Engine::Quaternion(0, q.y, q.z, q.w).normalized());
+    Quaternion q = _transform->rotation();
+    _transform->SetRotation(Quaternion(0, q.y, q.z, q.w).normalized());
 }
 
-void IndicatorBehaviour::CastRay(Engine::Vector3 origin, Engine::Vector3 direction) {
-    _ray = Engine::Ray(origin, direction);
+void IndicatorBehaviour::CastRay(Vector3 origin, Vector3 direction) {
+    _ray = Ray(origin, direction);
     if (auto hit = Cast(_ray, _ignoreLayer)) {
-        const Engine::Collider& target = *hit->collider;
+        const Collider& target = *hit->collider;
         if (target.CompareTag(Tags::Bumper)) {
             HideFirstLineParts(*hit);
             ToggleReflectRay(true);
@@ -120,24 +133,23 @@ void IndicatorBehaviour::ToggleReflectRay(bool active) {
     if (_reflectLine && _reflectLine->activeSelf() != active) _reflectLine->SetActive(active);
 }
 
-void IndicatorBehaviour::HideFirstLineParts(const Engine::RaycastHit& hit) {
+void IndicatorBehaviour::HideFirstLineParts(const RaycastHit& hit) {
     if (_firstLine)
         HideIndicatorParts(hit, _firstLineArr, _firstLineOffsets, _firstLine->transform());
 }
 
-void IndicatorBehaviour::HideIndicatorParts(const Engine::RaycastHit& hit, const Dashes& dashes,
-                                            const Offsets& offsets, const Engine::Transform& line) {
-    Engine::Vector3 origin = _transform->position();
-    float reach = Engine::Vector3::Distance(origin, hit.point);
+void IndicatorBehaviour::HideIndicatorParts(const RaycastHit& hit, const Dashes& dashes,
+                                            const Offsets& offsets, const Transform& line) {
+    Vector3 origin = _transform->position();
+    float reach = Vector3::Distance(origin, hit.point);
     // The line's pose once, rather than every dash's pose up the whole hierarchy.
-    Engine::Vector3 linePosition = line.position();
-    Engine::Quaternion lineRotation = line.rotation();
-    Engine::Vector3 lineScale = line.lossyScale();
+    Vector3 linePosition = line.position();
+    Quaternion lineRotation = line.rotation();
+    Vector3 lineScale = line.lossyScale();
     for (size_t i = 0; i < dashes.size(); ++i) {
-        Engine::GameObject& object = dashes[i]->gameObject();
-        Engine::Vector3 at =
-            linePosition + lineRotation * Engine::Vector3::Scale(lineScale, offsets[i]);
-        float d = Engine::Vector3::Distance(origin, at);
+        GameObject& object = dashes[i]->gameObject();
+        Vector3 at = linePosition + lineRotation * Vector3::Scale(lineScale, offsets[i]);
+        float d = Vector3::Distance(origin, at);
         if (d > reach && object.activeSelf()) {
             object.SetActive(false);
         } else if (d < reach && !object.activeSelf()) {
@@ -146,11 +158,11 @@ void IndicatorBehaviour::HideIndicatorParts(const Engine::RaycastHit& hit, const
     }
 }
 
-void IndicatorBehaviour::ReflectRay(const Engine::RaycastHit& hit) {
-    Engine::Vector3 p = hit.point;
-    Engine::Vector3 i = Flat(_transform->forward());
-    Engine::Vector3 n = Flat(hit.collider->transform().forward());
-    _reflectRay = Engine::Ray(p, Engine::Vector3::Reflect(i, n));
+void IndicatorBehaviour::ReflectRay(const RaycastHit& hit) {
+    Vector3 p = hit.point;
+    Vector3 i = Flat(_transform->forward());
+    Vector3 n = Flat(hit.collider->transform().forward());
+    _reflectRay = Ray(p, Vector3::Reflect(i, n));
     if (!_reflectLineTransform) return;
     _reflectLineTransform->SetPosition(p);
     if (auto bounce = Cast(_reflectRay, _ignoreLayer)) {
@@ -162,8 +174,8 @@ void IndicatorBehaviour::ReflectRay(const Engine::RaycastHit& hit) {
     }
 }
 
-void IndicatorBehaviour::ChangeColor(const Engine::RaycastHit& hit, const Dashes& dashes) {
-    const Engine::Collider& target = *hit.collider;
+void IndicatorBehaviour::ChangeColor(const RaycastHit& hit, const Dashes& dashes) {
+    const Collider& target = *hit.collider;
     bool enemy = target.CompareTag(Tags::Enemy);
     bool obstacle = target.CompareTag(Tags::Obstacle);
     for (IndicatorPartBehaviour* dash : dashes) {
@@ -179,7 +191,7 @@ void IndicatorBehaviour::ChangeColor(const Engine::RaycastHit& hit, const Dashes
     }
 }
 
-void IndicatorBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<IndicatorBehaviour> type) {
+void IndicatorBehaviour::RegisterSettings(ComponentTypeBuilder<IndicatorBehaviour> type) {
     type.Field("_ignoreLayer", &IndicatorBehaviour::_ignoreLayer)
         .Field("_ignoreLayerForColor", &IndicatorBehaviour::_ignoreLayerForColor)
         .Field("_firstLine", &IndicatorBehaviour::_firstLine)
@@ -188,8 +200,7 @@ void IndicatorBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<Indicator
         .Field("_indicatorGap", &IndicatorBehaviour::_indicatorGap);
 }
 
-void IndicatorPartBehaviour::RegisterSettings(
-    Engine::ComponentTypeBuilder<IndicatorPartBehaviour> type) {
+void IndicatorPartBehaviour::RegisterSettings(ComponentTypeBuilder<IndicatorPartBehaviour> type) {
     type.Field("_colorTransitionDelay", &IndicatorPartBehaviour::_colorTransitionDelay);
 }
 

@@ -9,39 +9,48 @@
 
 namespace Game::Scripts::Controllers {
 
+using Engine::Camera;
+using Engine::ComponentTypeBuilder;
+using Engine::PointerEventData;
+using Engine::Quaternion;
+using Engine::Ref;
+using Engine::Routine;
+using Engine::Screen;
+using Engine::Vector2;
+using Engine::Vector3;
 using KorvexCoroutine::CoroutineController;
 
 namespace {
 
-Engine::Vector3 PressPoint(const Engine::PointerEventData& e) {
+Vector3 PressPoint(const PointerEventData& e) {
     return {e.pressPosition.x, e.pressPosition.y, 0};
 }
 
 }  // namespace
 
 void InputController::Start() {
-    _halfScreen = {Engine::Screen::Width() * 0.5f, Engine::Screen::Height() * 0.5f};
+    _halfScreen = {Screen::Width() * 0.5f, Screen::Height() * 0.5f};
     _joystickEnabled = false;
     _idle = false;
 }
 
-void InputController::OnPointerDown(Engine::PointerEventData& eventData) {
+void InputController::OnPointerDown(PointerEventData& eventData) {
     _pointerEvent = eventData;
     if (_active) PointerDown.Raise(eventData.pressPosition);
     IsPressed = true;
     Pressed.Raise(true);
 }
 
-void InputController::OnBeginDrag(Engine::PointerEventData& eventData) {
+void InputController::OnBeginDrag(PointerEventData& eventData) {
     _pointerEvent = eventData;
-    Engine::Ref<InputController> self(this);
+    Ref<InputController> self(this);
     CoroutineController::StartCoroutine(WaitForJoystickEnabled(self), WaitJoystickCoroutineKey,
                                         true, [self](bool isStopped) {
                                             if (self) self->OnJoystickWaitFinished(isStopped);
                                         });
 }
 
-Engine::Routine InputController::WaitForJoystickEnabled(Engine::Ref<InputController> self) {
+Routine InputController::WaitForJoystickEnabled(Ref<InputController> self) {
     while (self && !self->_joystickEnabled)
         co_yield nullptr;
 }
@@ -57,28 +66,26 @@ void InputController::OnJoystickWaitFinished(bool isStopped) {
     }
 }
 
-void InputController::OnDrag(Engine::PointerEventData& eventData) {
+void InputController::OnDrag(PointerEventData& eventData) {
     _pointerEvent = eventData;
     DragStep(eventData);
 }
 
-void InputController::DragStep(const Engine::PointerEventData& eventData) {
+void InputController::DragStep(const PointerEventData& eventData) {
     if (!_joystickEnabled && (eventData.position - eventData.pressPosition).magnitude() >
-                                 Engine::Screen::Dpi() * InitialInputTreshold) {
+                                 Screen::Dpi() * InitialInputTreshold) {
         _joystickEnabled = true;
     }
     if (InputType == InputType::ScaledScreenSpace) {
-        ScaledDragging.Raise({eventData.position.x / Engine::Screen::Width(),
-                              eventData.position.y / Engine::Screen::Height(), 0});
+        ScaledDragging.Raise(
+            {eventData.position.x / Screen::Width(), eventData.position.y / Screen::Height(), 0});
         return;
     }
     if (InputType != InputType::ScreenSpace && !_joystickEnabled) return;
-    Engine::Vector2 d = InputType == InputType::LocalJoystick
-                            ? eventData.position - eventData.pressPosition
-                            : eventData.position - _halfScreen;
-    Engine::Vector3 raw{d.x, d.y, 0};
-    Engine::Vector3 world = Engine::Quaternion::AngleAxis(CameraHeading(), Engine::Vector3::up()) *
-                            Engine::Vector3{d.x, 0, d.y};
+    Vector2 d = InputType == InputType::LocalJoystick ? eventData.position - eventData.pressPosition
+                                                      : eventData.position - _halfScreen;
+    Vector3 raw{d.x, d.y, 0};
+    Vector3 world = Quaternion::AngleAxis(CameraHeading(), Vector3::up()) * Vector3{d.x, 0, d.y};
     if (!_active) return;
     if (_cachedEvent) {
         DragBegin.Raise(PressPoint(eventData));
@@ -88,7 +95,7 @@ void InputController::DragStep(const Engine::PointerEventData& eventData) {
     DragInProgress.Raise(world, raw);
 }
 
-void InputController::OnEndDrag(Engine::PointerEventData& eventData) {
+void InputController::OnEndDrag(PointerEventData& eventData) {
     _pointerEvent = eventData;
     _joystickEnabled = false;
     _idle = true;
@@ -99,7 +106,7 @@ void InputController::OnEndDrag(Engine::PointerEventData& eventData) {
     }
 }
 
-void InputController::OnPointerUp(Engine::PointerEventData& eventData) {
+void InputController::OnPointerUp(PointerEventData& eventData) {
     _pointerEvent = eventData;
     if (_active) PointerUp.Raise();
     StopJoystickWait();
@@ -114,7 +121,7 @@ void InputController::Toggle(bool on) {
     if (_raycastCatcher) _raycastCatcher->gameObject().SetActive(on);
     if (on && IsPressed) {
         if (_lastBeginEvent) DragStep(*_lastBeginEvent);
-        _cachedEvent = Engine::PointerEventData();
+        _cachedEvent = PointerEventData();
     }
     StopJoystickWait();
 }
@@ -132,11 +139,11 @@ void InputController::StopJoystickWait() {
 }
 
 float InputController::CameraHeading() {
-    if (!_mainCamera) _mainCamera = Engine::Camera::main();
+    if (!_mainCamera) _mainCamera = Camera::main();
     return _mainCamera ? _mainCamera->transform().eulerAngles().y : 0;
 }
 
-void InputController::RegisterSettings(Engine::ComponentTypeBuilder<InputController> type) {
+void InputController::RegisterSettings(ComponentTypeBuilder<InputController> type) {
     type.Field("InputType", &InputController::InputType)
         .Field("_raycastCatcher", &InputController::_raycastCatcher);
 }

@@ -5,11 +5,14 @@
 
 namespace Game::Scripts::Controllers {
 
+using Engine::Image;
+using Engine::Transform;
+
 namespace {
 
-Engine::Image* SlotIcon(Engine::Transform& slot) {
+Image* SlotIcon(Transform& slot) {
     if (slot.childCount() == 0) return nullptr;
-    return slot.GetChild(0)->gameObject().GetComponent<Engine::Image>();
+    return slot.GetChild(0)->gameObject().GetComponent<Image>();
 }
 
 }  // namespace
@@ -23,16 +26,15 @@ void MagazineController::SetActive(bool state) {
     RemainingBullets = 3;
     if (!_magazine) return;
     _magazine->SetActive(state);
-    for (Engine::Transform* slot : _magazine->transform().children()) {
-        if (Engine::Image* icon = SlotIcon(*slot)) icon->SetEnabled(true);
+    for (Transform* slot : _magazine->transform().children()) {
+        if (Image* icon = SlotIcon(*slot)) icon->SetEnabled(true);
     }
 }
 
 void MagazineController::DecreaseAmmo() {
     if (RemainingBullets <= 0) return;
     if (_magazine && RemainingBullets <= _magazine->transform().childCount()) {
-        if (Engine::Image* icon =
-                SlotIcon(*_magazine->transform().GetChild(RemainingBullets - 1))) {
+        if (Image* icon = SlotIcon(*_magazine->transform().GetChild(RemainingBullets - 1))) {
             icon->SetEnabled(false);
         }
     }

@@ -16,6 +16,17 @@ namespace Game::Scripts::Behaviours {
 using Controllers::BulletController;
 using Controllers::InputController;
 using Controllers::MagazineController;
+using Engine::Animator;
+using Engine::ComponentTypeBuilder;
+using Engine::Ease;
+using Engine::FindObjectOfType;
+using Engine::Instantiate;
+using Engine::Quaternion;
+using Engine::Routine;
+using Engine::TweenPath;
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::Wait;
 
 namespace {
 
@@ -32,14 +43,14 @@ int RemainingBullets() {
 }  // namespace
 
 PlayerBehaviour::PlayerBehaviour()
-    : _runAnim(Engine::Animator::StringToHash("Run")),
-      _aimingIdleAnim(Engine::Animator::StringToHash("AimingIdle")),
-      _gunplayAnim(Engine::Animator::StringToHash("Gunplay")) {}
+    : _runAnim(Animator::StringToHash("Run")),
+      _aimingIdleAnim(Animator::StringToHash("AimingIdle")),
+      _gunplayAnim(Animator::StringToHash("Gunplay")) {}
 
 void PlayerBehaviour::Awake() {
     if (_rotationPoint) _rotationIkTarget = _rotationPoint->target();
-    _path = gameObject().GetComponent<Engine::TweenPath>();
-    _animator = gameObject().GetComponent<Engine::Animator>();
+    _path = gameObject().GetComponent<TweenPath>();
+    _animator = gameObject().GetComponent<Animator>();
     InputController::PointerDown.Add(this, &PlayerBehaviour::OnPointerDown);
     InputController::PointerUp.Add(this, &PlayerBehaviour::OnPointerUp);
     InputController::Dragging.Add(this, &PlayerBehaviour::OnDrag);
@@ -64,8 +75,8 @@ bool PlayerBehaviour::HasWaypoints() const {
 
 void PlayerBehaviour::Start() {
     if (_path) {
-        _pathTweener = _path->CreateTween([this](int index) { ReachedWaypoint(index); })
-                           .SetEase(Engine::Ease::Linear);
+        _pathTweener =
+            _path->CreateTween([this](int index) { ReachedWaypoint(index); }).SetEase(Ease::Linear);
     }
     if (!HasWaypoints()) StartCoroutine(ShootRoutine());
 }
@@ -75,14 +86,14 @@ void PlayerBehaviour::ReachedWaypoint(int /*index*/) {
     StartCoroutine(ShootRoutine());
 }
 
-Engine::Routine PlayerBehaviour::ShootRoutine() {
+Routine PlayerBehaviour::ShootRoutine() {
     if (_animator) _animator->SetTrigger(_aimingIdleAnim);
-    co_yield Engine::Wait::Seconds(0.5f);
+    co_yield Wait::Seconds(0.5f);
     if (RemainingBullets() <= 0 || LevelFinished()) co_yield nullptr;
     ActivateIndicator();
-    co_yield Engine::Wait::Until([this] { return ReadyToRun; });
+    co_yield Wait::Until([this] { return ReadyToRun; });
     ReadyToRun = false;
-    co_yield Engine::Wait::Seconds(1);
+    co_yield Wait::Seconds(1);
     if (HasWaypoints()) {
         if (_rotationPoint) {
             _rotationPoint->SetEnabled(false);
@@ -99,16 +110,15 @@ bool PlayerBehaviour::InputAvailable() const {
            (!bullets || bullets->ActiveBullets.empty()) && !_pathTweener.IsPlaying();
 }
 
-void PlayerBehaviour::OnPointerDown(Engine::Vector2 /*position*/) {
+void PlayerBehaviour::OnPointerDown(Vector2 /*position*/) {
     if (InputAvailable()) ActivateIndicator();
 }
 
-void PlayerBehaviour::OnDrag(Engine::Vector2 /*position*/, Engine::Vector2 delta) {
+void PlayerBehaviour::OnDrag(Vector2 /*position*/, Vector2 delta) {
     if (!InputAvailable()) return;
     if (!_indicatorActive) ActivateIndicator();
     if (!_rotationIkTarget) return;
-    Engine::Quaternion turn =
-        Engine::Quaternion::AngleAxis(delta.x * DegreesPerPixel, Engine::Vector3::up());
+    Quaternion turn = Quaternion::AngleAxis(delta.x * DegreesPerPixel, Vector3::up());
     _rotationIkTarget->SetRotation(turn * _rotationIkTarget->rotation());
 }
 
@@ -129,8 +139,8 @@ void PlayerBehaviour::ActivateIndicator() {
 void PlayerBehaviour::ResetAim() {
     if (!_rotationPoint || !_rotationIkTarget) return;
     _rotationIkTarget->SetParent(&_rotationPoint->transform(), false);
-    _rotationIkTarget->SetLocalPosition(Engine::Vector3::zero());
-    _rotationIkTarget->SetLocalRotation(Engine::Quaternion::identity());
+    _rotationIkTarget->SetLocalPosition(Vector3::zero());
+    _rotationIkTarget->SetLocalRotation(Quaternion::identity());
 }
 
 void PlayerBehaviour::DeactivateIndicator() {
@@ -149,15 +159,15 @@ void PlayerBehaviour::OnAnimationEvent(std::string_view function) {
 }
 
 void PlayerBehaviour::Shoot() {
-    Engine::Vector3 euler = _bulletSpawnRotation.eulerAngles();
-    _bulletSpawnRotation = Engine::Quaternion::Euler(0, euler.y, euler.z);
+    Vector3 euler = _bulletSpawnRotation.eulerAngles();
+    _bulletSpawnRotation = Quaternion::Euler(0, euler.y, euler.z);
     if (!_bullet) return;
-    Engine::Instantiate(*_bullet, _bulletSpawnPosition, _bulletSpawnRotation, transform().parent());
+    Instantiate(*_bullet, _bulletSpawnPosition, _bulletSpawnRotation, transform().parent());
     ShootFired.Raise();
 }
 
 void PlayerFollowerBehaviour::Start() {
-    _player = Engine::FindObjectOfType<PlayerBehaviour>();
+    _player = FindObjectOfType<PlayerBehaviour>();
     if (_player) transform().SetPosition(_player->transform().position());
 }
 
@@ -165,7 +175,7 @@ void PlayerFollowerBehaviour::Update() {
     if (_player) transform().SetPosition(_player->transform().position());
 }
 
-void PlayerBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<PlayerBehaviour> type) {
+void PlayerBehaviour::RegisterSettings(ComponentTypeBuilder<PlayerBehaviour> type) {
     type.Field("_indicator", &PlayerBehaviour::_indicator)
         .Field("_bullet", &PlayerBehaviour::_bullet)
         .Field("_rotationPoint", &PlayerBehaviour::_rotationPoint);

@@ -18,6 +18,17 @@
 namespace Game::Scripts::Behaviours {
 
 using Controllers::BulletController;
+using Engine::Collider;
+using Engine::ComponentTypeBuilder;
+using Engine::ForceMode;
+using Engine::GameObject;
+using Engine::Instantiate;
+using Engine::Quaternion;
+using Engine::Rigidbody;
+using Engine::Routine;
+using Engine::Vector3;
+using Engine::Wait;
+namespace Random = Engine::Random;
 
 namespace {
 
@@ -27,17 +38,17 @@ constexpr float kDissolveInterval = 0.03f;
 }  // namespace
 
 void PowerUpBehaviour::OnEnable() {
-    _collider = gameObject().GetComponent<Engine::Collider>();
+    _collider = gameObject().GetComponent<Collider>();
     if (_powerUpText) _powerUpText->SetText("+" + std::to_string(_powerUpValue));
 }
 
-void PowerUpBehaviour::OnTriggerEnter(Engine::Collider& other) {
+void PowerUpBehaviour::OnTriggerEnter(Collider& other) {
     if (_isUsed || !other.gameObject().CompareTag(Tags::Bullet)) return;
     auto* bullet = other.gameObject().GetComponent<BulletBehaviour>();
     if (bullet) bullet->SetSpeed(std::min(bullet->Speed() + Boost(), _maxBulletSpeed));
     Use();
-    Engine::Vector3 position = other.transform().position();
-    Engine::Quaternion rotation = other.transform().rotation();
+    Vector3 position = other.transform().position();
+    Quaternion rotation = other.transform().rotation();
     for (int i = 0; i < _powerUpValue; ++i) {
         StartCoroutine(SpawnBullet(i, position, rotation));
     }
@@ -51,10 +62,9 @@ void PowerUpBehaviour::Use() {
     StartCoroutine(Dissolve());
 }
 
-Engine::Routine PowerUpBehaviour::SpawnBullet(int index, Engine::Vector3 position,
-                                              Engine::Quaternion rotation) {
-    co_yield Engine::Wait::Seconds(_bulletInstantiateDelay * static_cast<float>(index + 1));
-    if (_bullet) Engine::Instantiate(*_bullet, position, rotation, transform().parent());
+Routine PowerUpBehaviour::SpawnBullet(int index, Vector3 position, Quaternion rotation) {
+    co_yield Wait::Seconds(_bulletInstantiateDelay * static_cast<float>(index + 1));
+    if (_bullet) Instantiate(*_bullet, position, rotation, transform().parent());
     BulletController* bullets = BulletController::Instance();
     if (!bullets) co_return;
     float boost = std::clamp(Boost(), 0.0f, _maxBulletSpeed);
@@ -64,27 +74,27 @@ Engine::Routine PowerUpBehaviour::SpawnBullet(int index, Engine::Vector3 positio
 }
 
 void PowerUpBehaviour::BreakSides() {
-    Engine::Vector3 r = Engine::Random::insideUnitSphere() / 2;
-    for (Engine::GameObject* side : _sides) {
+    Vector3 r = Random::insideUnitSphere() / 2;
+    for (GameObject* side : _sides) {
         if (!side) continue;
-        auto& body = side->AddComponent<Engine::Rigidbody>();
-        Engine::Vector3 l = side->transform().localPosition();
-        body.AddForce(2 * l, Engine::ForceMode::Impulse);
+        auto& body = side->AddComponent<Rigidbody>();
+        Vector3 l = side->transform().localPosition();
+        body.AddForce(2 * l, ForceMode::Impulse);
         body.AddForceAtPosition(0.85f * (2 * l), side->transform().TransformPoint(l + r),
-                                Engine::ForceMode::Impulse);
+                                ForceMode::Impulse);
     }
 }
 
-Engine::Routine PowerUpBehaviour::Dissolve() {
+Routine PowerUpBehaviour::Dissolve() {
     float level = 0;
     do {
         level += kDissolveInterval * 2;
         if (_wall && _wall->material()) _wall->material()->SetFloat(s_level, level);
-        co_yield Engine::Wait::Seconds(kDissolveInterval);
+        co_yield Wait::Seconds(kDissolveInterval);
     } while (level < 1);
 }
 
-void PowerUpBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<PowerUpBehaviour> type) {
+void PowerUpBehaviour::RegisterSettings(ComponentTypeBuilder<PowerUpBehaviour> type) {
     type.Field("_powerUpValue", &PowerUpBehaviour::_powerUpValue)
         .Field("_powerUpText", &PowerUpBehaviour::_powerUpText)
         .Field("_sides", &PowerUpBehaviour::_sides)

@@ -11,16 +11,24 @@
 namespace Game::Scripts::Controllers {
 
 using Behaviours::PowerUpBehaviour;
+using Engine::ComponentBlueprint;
+using Engine::ComponentTypeBuilder;
+using Engine::Destroy;
+using Engine::FindObjectsOfType;
+using Engine::Instantiate;
+using Engine::Ref;
+using Engine::Template;
+using Engine::Value;
 
 namespace {
 
 // The gate template with its value setting replaced.
-Engine::Template WithValue(const Engine::Template& gate, int value) {
-    Engine::Template copy = gate;
-    for (Engine::ComponentBlueprint& component : copy.root().components) {
+Template WithValue(const Template& gate, int value) {
+    Template copy = gate;
+    for (ComponentBlueprint& component : copy.root().components) {
         if (component.type != "PowerUpBehaviour") continue;
         std::erase_if(component.settings,
-                      [](const Engine::Value::Member& m) { return m.first == "_powerUpValue"; });
+                      [](const Value::Member& m) { return m.first == "_powerUpValue"; });
         component.settings.emplace_back("_powerUpValue", value);
     }
     return copy;
@@ -30,7 +38,7 @@ Engine::Template WithValue(const Engine::Template& gate, int value) {
 
 void PowerUpController::RefreshList() {
     _powerUpList.clear();
-    for (PowerUpBehaviour* gate : Engine::FindObjectsOfType<PowerUpBehaviour>()) {
+    for (PowerUpBehaviour* gate : FindObjectsOfType<PowerUpBehaviour>()) {
         _powerUpList.emplace_back(gate);
     }
 }
@@ -40,9 +48,9 @@ void PowerUpController::RespawnPowerUps() {
         PowerUpBehaviour* gate = ref.get();
         if (!gate || gate->gameObject().IsDestroying() || !gate->IsUsed()) continue;
         RespawnPowerUp(*gate, gate->PowerUpValue());
-        Engine::Destroy(gate->gameObject());
+        Destroy(gate->gameObject());
     }
-    Engine::Ref<PowerUpController> self(this);
+    Ref<PowerUpController> self(this);
     KorvexCoroutine::CoroutineController::DoAfterGivenTime(
         0.1f,
         [self] {
@@ -53,12 +61,11 @@ void PowerUpController::RespawnPowerUps() {
 
 void PowerUpController::RespawnPowerUp(PowerUpBehaviour& gate, int value) {
     if (!_powerUpPrefab) return;
-    Engine::Template fresh = WithValue(*_powerUpPrefab, value);
-    Engine::Instantiate(fresh, gate.transform().position(), gate.transform().rotation(),
-                        &transform());
+    Template fresh = WithValue(*_powerUpPrefab, value);
+    Instantiate(fresh, gate.transform().position(), gate.transform().rotation(), &transform());
 }
 
-void PowerUpController::RegisterSettings(Engine::ComponentTypeBuilder<PowerUpController> type) {
+void PowerUpController::RegisterSettings(ComponentTypeBuilder<PowerUpController> type) {
     type.Field("_powerUpPrefab", &PowerUpController::_powerUpPrefab);
 }
 

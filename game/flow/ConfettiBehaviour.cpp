@@ -32,6 +32,12 @@ struct SettingReader<Game::Scripts::Behaviours::ConfettiBatch> {
 
 namespace Game::Scripts::Behaviours {
 
+using Engine::ComponentTypeBuilder;
+using Engine::ParticleSystem;
+using Engine::Routine;
+using Engine::RoutineHandle;
+using Engine::Wait;
+
 namespace {
 
 // Delays this short start without waiting.
@@ -56,22 +62,22 @@ void ConfettiBehaviour::OnLaunch() {
     _sequence = StartCoroutine(LaunchSequence());
 }
 
-Engine::Routine ConfettiBehaviour::LaunchSequence() {
+Routine ConfettiBehaviour::LaunchSequence() {
     for (const ConfettiBatch& batch : _batches) {
-        if (batch.Delay > kNoWait) co_yield Engine::Wait::Seconds(batch.Delay);
-        for (Engine::ParticleSystem* emitter : batch.Confettis) {
+        if (batch.Delay > kNoWait) co_yield Wait::Seconds(batch.Delay);
+        for (ParticleSystem* emitter : batch.Confettis) {
             if (!emitter) continue;
             emitter->Stop();
             emitter->Clear();
             emitter->Play();
         }
     }
-    if (_delayAfterSequence > kNoWait) co_yield Engine::Wait::Seconds(_delayAfterSequence);
-    _sequence = Engine::RoutineHandle();
+    if (_delayAfterSequence > kNoWait) co_yield Wait::Seconds(_delayAfterSequence);
+    _sequence = RoutineHandle();
     LaunchEnd.Raise();
 }
 
-void ConfettiBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<ConfettiBehaviour> type) {
+void ConfettiBehaviour::RegisterSettings(ComponentTypeBuilder<ConfettiBehaviour> type) {
     type.Field("_batches", &ConfettiBehaviour::_batches)
         .Field("_delayAfterSequence", &ConfettiBehaviour::_delayAfterSequence);
 }

@@ -7,10 +7,12 @@
 namespace Game::Scripts::Behaviours {
 
 using Controllers::EnemyController;
+using Engine::ComponentTypeBuilder;
+using Engine::FindObjectsOfType;
 
 void EndGameBehaviour::OnEnable() {
     _phaseList.clear();
-    for (EnemyController* controller : Engine::FindObjectsOfType<EnemyController>()) {
+    for (EnemyController* controller : FindObjectsOfType<EnemyController>()) {
         _phaseList.emplace_back(controller);
         controller->PhaseEnded.Add(this, &EndGameBehaviour::OnPhaseEnded);
     }
@@ -29,7 +31,7 @@ void EndGameBehaviour::OnPhaseEnded() {
     LevelSuccess.Raise(true, _levelEndDelay);
 }
 
-void EndGameBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<EndGameBehaviour> type) {
+void EndGameBehaviour::RegisterSettings(ComponentTypeBuilder<EndGameBehaviour> type) {
     type.Field("_levelEndDelay", &EndGameBehaviour::_levelEndDelay);
 }
 

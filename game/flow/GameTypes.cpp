@@ -23,17 +23,24 @@ namespace Game {
 using namespace Scripts::Behaviours;
 using namespace Scripts::Utility::Tutorials;
 using Engine::ComponentTypes;
+using Engine::LayerMask;
+using Engine::RegisterAnimationTypes;
+using Engine::RegisterCameraTypes;
 using Engine::RegisterComponent;
+using Engine::RegisterEffectsTypes;
+using Engine::RegisterPhysicsTypes;
+using Engine::RegisterTweenTypes;
+using Engine::RegisterUiTypes;
 
 void RegisterGameTypes() {
-    Engine::RegisterUiTypes();
-    Engine::RegisterTweenTypes();
-    Engine::RegisterAnimationTypes();
-    Engine::RegisterCameraTypes();
-    Engine::RegisterEffectsTypes();
-    Engine::RegisterPhysicsTypes();
+    RegisterUiTypes();
+    RegisterTweenTypes();
+    RegisterAnimationTypes();
+    RegisterCameraTypes();
+    RegisterEffectsTypes();
+    RegisterPhysicsTypes();
     for (const auto& [layer, name] : Layers::Named)
-        Engine::LayerMask::SetLayerName(layer, std::string(name));
+        LayerMask::SetLayerName(layer, std::string(name));
     RegisterCombatTypes();
     RegisterComponent<LevelBehaviour>("LevelBehaviour");
     RegisterComponent<EndGameBehaviour>("EndGameBehaviour");

@@ -10,6 +10,8 @@
 
 namespace Game::Scripts::Behaviours {
 
+using Engine::ComponentTypeBuilder;
+using Engine::RenderSettings;
 using Utility::Tutorials::TutorialController;
 using Utility::Tutorials::TutorialType;
 
@@ -39,7 +41,7 @@ void LevelBehaviour::OnDestroy() {
 
 void LevelBehaviour::Initialize(std::function<void()> onInitialized) {
     if (Started.HasListeners()) Started.Raise();
-    Engine::RenderSettings::SetSkybox(_skybox);
+    RenderSettings::SetSkybox(_skybox);
     if (onInitialized) onInitialized();
 }
 
@@ -55,7 +57,7 @@ void LevelBehaviour::Complete(bool isSuccess, float delayTime) {
         std::nullopt, false, true);
 }
 
-void LevelBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<LevelBehaviour> type) {
+void LevelBehaviour::RegisterSettings(ComponentTypeBuilder<LevelBehaviour> type) {
     type.Field("_skybox", &LevelBehaviour::_skybox);
 }
 

@@ -8,14 +8,20 @@
 
 namespace Game::Scripts::Controllers {
 
+using Engine::GameObject;
+using Engine::Log;
+using Engine::Resources;
+using Engine::Scene;
+using Engine::Template;
+
 namespace {
 
 constexpr const char* kSurroundings[] = {"Prefabs/MainCamera", "Prefabs/InputController",
                                          "Prefabs/Magazine", "Prefabs/Tutorials",
                                          "Prefabs/Confetti"};
 
-Engine::GameObject* Spawn(Engine::Scene& scene, std::string_view path) {
-    const Engine::Template* t = Engine::Resources::Load(path);
+GameObject* Spawn(Scene& scene, std::string_view path) {
+    const Template* t = Resources::Load(path);
     return t ? scene.Instantiate(*t) : nullptr;
 }
 
@@ -25,7 +31,7 @@ std::string LevelResourcePath(std::string_view name) {
     return "Levels/Level_" + std::string(name);
 }
 
-bool SpawnLevelSurroundings(Engine::Scene& scene) {
+bool SpawnLevelSurroundings(Scene& scene) {
     if (MagazineController::Instance()) return true;
     for (const char* piece : kSurroundings) {
         if (!Spawn(scene, piece)) return false;
@@ -33,13 +39,13 @@ bool SpawnLevelSurroundings(Engine::Scene& scene) {
     return true;
 }
 
-Engine::GameObject* StartLevel(Engine::Scene& scene, std::string_view name) {
+GameObject* StartLevel(Scene& scene, std::string_view name) {
     if (!SpawnLevelSurroundings(scene)) return nullptr;
-    Engine::GameObject* level = Spawn(scene, LevelResourcePath(name));
+    GameObject* level = Spawn(scene, LevelResourcePath(name));
     if (!level) return nullptr;
     auto* behaviour = level->GetComponent<Behaviours::LevelBehaviour>();
     if (!behaviour) {
-        Engine::Log::Error(LevelResourcePath(name) + " has no LevelBehaviour at its root");
+        Log::Error(LevelResourcePath(name) + " has no LevelBehaviour at its root");
         scene.Destroy(*level);
         return nullptr;
     }

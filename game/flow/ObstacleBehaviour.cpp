@@ -9,11 +9,19 @@
 
 namespace Game::Scripts::Behaviours {
 
+using Engine::Collider;
+using Engine::ComponentTypeBuilder;
+using Engine::Destroy;
+using Engine::GameObject;
+using Engine::Instantiate;
+using Engine::Quaternion;
+using Engine::Vector3;
+
 namespace {
 
 // The end of a bullet's flight: when it was the last one in flight, the shot is over.
-void EndBullet(Engine::GameObject& bullet) {
-    Engine::Destroy(bullet);
+void EndBullet(GameObject& bullet) {
+    Destroy(bullet);
     auto* bullets = Controllers::BulletController::Instance();
     auto* camera = Controllers::CameraController::Instance();
     if (bullets && camera && bullets->ActiveBullets.size() <= 1) camera->OnShootEnded();
@@ -21,24 +29,24 @@ void EndBullet(Engine::GameObject& bullet) {
 
 }  // namespace
 
-void ObstacleBehaviour::OnTriggerEnter(Engine::Collider& other) {
-    Engine::GameObject& bullet = other.gameObject();
+void ObstacleBehaviour::OnTriggerEnter(Collider& other) {
+    GameObject& bullet = other.gameObject();
     if (!bullet.CompareTag(Tags::Bullet)) return;
-    Engine::Vector3 at = bullet.transform().position();
+    Vector3 at = bullet.transform().position();
     EndBullet(bullet);
     if (!_explosion) return;
-    if (Engine::GameObject* explosion =
-            Engine::Instantiate(*_explosion, at, Engine::Quaternion::identity(), &transform())) {
-        Engine::Destroy(*explosion, 1);
+    if (GameObject* explosion =
+            Instantiate(*_explosion, at, Quaternion::identity(), &transform())) {
+        Destroy(*explosion, 1);
     }
 }
 
-void OutOfBoundsBehaviour::OnTriggerEnter(Engine::Collider& other) {
+void OutOfBoundsBehaviour::OnTriggerEnter(Collider& other) {
     if (!other.gameObject().CompareTag(Tags::Bullet)) return;
     EndBullet(other.gameObject());
 }
 
-void ObstacleBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<ObstacleBehaviour> type) {
+void ObstacleBehaviour::RegisterSettings(ComponentTypeBuilder<ObstacleBehaviour> type) {
     type.Field("_explosion", &ObstacleBehaviour::_explosion);
 }
 

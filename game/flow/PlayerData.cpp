@@ -9,14 +9,16 @@
 
 namespace Game::Scripts::Models {
 
+using Engine::System;
+using Engine::World;
 using Plugins::VelStats::PlayerStats;
 
 namespace {
 
 // One declaration per running world, which stands for the process, so that a fresh world (a
 // new launch) starts from the declared defaults.
-struct Declaration final : Engine::System {
-    explicit Declaration(Engine::World&) {
+struct Declaration final : System {
+    explicit Declaration(World&) {
         using namespace Plugins::VelStats;
         constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
         stats->Add<IntStat>(StatKeys::CurrencyAmount, 0, kMax);
@@ -36,7 +38,7 @@ PlayerData& PlayerData::Instance() {
 }
 
 std::shared_ptr<Plugins::VelStats::StatMap> PlayerData::Stats() {
-    return Engine::World::Current().GetSystem<Declaration>().stats;
+    return World::Current().GetSystem<Declaration>().stats;
 }
 
 std::int32_t PlayerData::PlayerLevel() const {

@@ -12,16 +12,26 @@
 namespace Game::Scripts::Utility::Tutorials {
 
 using Controllers::InputController;
+using Engine::ComponentTypeBuilder;
+using Engine::Ease;
+using Engine::FindObjectOfType;
+using Engine::LoopType;
+using Engine::RectTransform;
+using Engine::Ref;
+using Engine::Transform;
+using Engine::Vector2;
+using Engine::Vector3;
+namespace Tweens = Engine::Tweens;
 
 namespace {
 
 bool InputControllerExists() {
-    return Engine::FindObjectOfType<InputController>() != nullptr;
+    return FindObjectOfType<InputController>() != nullptr;
 }
 
 }  // namespace
 
-Engine::Transform* TutorialBase::Hand() const {
+Transform* TutorialBase::Hand() const {
     return HandImage ? &HandImage->transform() : nullptr;
 }
 
@@ -31,13 +41,13 @@ void TutorialBase::Animate(std::function<void()> onComplete, const std::string& 
     gameObject().SetActive(true);
     SpeedMultiplier = speedMultiplier;
     if (!text.empty() && Text) Text->SetText(text);
-    Engine::Ref<TutorialBase> self(this);
+    Ref<TutorialBase> self(this);
     KorvexCoroutine::CoroutineController::DoAfterCondition(
         [self] { return !self || self->IsClicked; },
         [self, onComplete = std::move(onComplete)] {
             if (self) {
                 self->gameObject().SetActive(false);
-                if (Engine::Transform* hand = self->Hand()) Engine::Tweens::Kill(hand, true);
+                if (Transform* hand = self->Hand()) Tweens::Kill(hand, true);
             }
             if (onComplete) onComplete();
         });
@@ -52,15 +62,15 @@ void DragTutorial::Animate(std::function<void()> onComplete, const std::string& 
 }
 
 void DragTutorial::Swing(float speedMultiplier) {
-    Engine::RectTransform* hand = HandImage;
+    RectTransform* hand = HandImage;
     if (!hand) return;
-    Engine::Tweens::To<float>([hand] { return hand->anchoredPosition().x; },
-                              [hand](float x) {
-                                  hand->SetAnchoredPosition({x, hand->anchoredPosition().y});
-                              },
-                              _swingX, (1 / speedMultiplier) * 0.5f)
-        .SetEase(Engine::Ease::Linear)
-        .SetLoops(2, Engine::LoopType::Yoyo)
+    Tweens::To<float>([hand] { return hand->anchoredPosition().x; },
+                      [hand](float x) {
+                          hand->SetAnchoredPosition({x, hand->anchoredPosition().y});
+                      },
+                      _swingX, (1 / speedMultiplier) * 0.5f)
+        .SetEase(Ease::Linear)
+        .SetLoops(2, LoopType::Yoyo)
         .SetTarget(&hand->transform())
         .OnComplete([this, speedMultiplier] {
             if (IsClicked) return;
@@ -69,7 +79,7 @@ void DragTutorial::Swing(float speedMultiplier) {
         });
 }
 
-void DragTutorial::OnDrag(Engine::Vector3 /*direction*/) {
+void DragTutorial::OnDrag(Vector3 /*direction*/) {
     InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
     OnFinish();
 }
@@ -84,19 +94,19 @@ void DragTutorial::OnDestroy() {
 void TapTutorial::Animate(std::function<void()> onComplete, const std::string& text,
                           float speedMultiplier) {
     TutorialBase::Animate(std::move(onComplete), text, 1.0f);
-    Engine::Transform* hand = Hand();
+    Transform* hand = Hand();
     if (hand) hand->SetLocalScale(_initialScale);
     if (InputControllerExists()) InputController::PointerDown.Add(this, &TapTutorial::PointerDown);
     if (!hand) return;
-    Engine::Tweens::DOScale(*hand, hand->localScale() * 0.6f, (1 / speedMultiplier) * 0.4f)
-        .SetEase(Engine::Ease::InExpo)
-        .SetLoops(-1, Engine::LoopType::Yoyo);
+    Tweens::DOScale(*hand, hand->localScale() * 0.6f, (1 / speedMultiplier) * 0.4f)
+        .SetEase(Ease::InExpo)
+        .SetLoops(-1, LoopType::Yoyo);
 }
 
-void TapTutorial::PointerDown(Engine::Vector2 /*position*/) {
+void TapTutorial::PointerDown(Vector2 /*position*/) {
     InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
     OnFinish();
-    if (Engine::Transform* hand = Hand()) hand->SetLocalScale(_initialScale);
+    if (Transform* hand = Hand()) hand->SetLocalScale(_initialScale);
 }
 
 void TapTutorial::OnDisable() {
@@ -106,15 +116,15 @@ void TapTutorial::OnDestroy() {
     InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
 }
 
-void TutorialBase::RegisterSettings(Engine::ComponentTypeBuilder<TutorialBase> type) {
+void TutorialBase::RegisterSettings(ComponentTypeBuilder<TutorialBase> type) {
     type.Field("HandImage", &TutorialBase::HandImage).Field("Text", &TutorialBase::Text);
 }
 
-void DragTutorial::RegisterSettings(Engine::ComponentTypeBuilder<DragTutorial> type) {
+void DragTutorial::RegisterSettings(ComponentTypeBuilder<DragTutorial> type) {
     TutorialBase::RegisterSettings(type.AsBase<TutorialBase>());
 }
 
-void TapTutorial::RegisterSettings(Engine::ComponentTypeBuilder<TapTutorial> type) {
+void TapTutorial::RegisterSettings(ComponentTypeBuilder<TapTutorial> type) {
     TutorialBase::RegisterSettings(type.AsBase<TutorialBase>());
     type.Field("_initialScale", &TapTutorial::_initialScale);
 }

@@ -5,6 +5,15 @@
 
 namespace Game::Scripts::Utility::Tutorials {
 
+using Engine::BuildContext;
+using Engine::ComponentTypeBuilder;
+using Engine::ExpectedKind;
+using Engine::Log;
+using Engine::Ref;
+using Engine::SettingError;
+using Engine::SettingReader;
+using Engine::Value;
+
 namespace {
 
 std::string TypeName(TutorialType type) {
@@ -22,17 +31,17 @@ std::string TypeName(TutorialType type) {
 void TutorialController::Play(TutorialType type, std::function<void()> onComplete,
                               const std::string& text, float speedMultiplier) {
     if (_activeTutorial) {
-        Engine::Log::Error("There is a tutorial which is currently running!");
+        Log::Error("There is a tutorial which is currently running!");
         return;
     }
-    Engine::Ref<TutorialBase> hint;
+    Ref<TutorialBase> hint;
     _tutorialDictionary.TryGetValue(type, hint);
     if (!hint) {
-        Engine::Log::Error("There is not a tutorial with type: " + TypeName(type));
+        Log::Error("There is not a tutorial with type: " + TypeName(type));
         return;
     }
     _activeTutorial = hint;
-    Engine::Ref<TutorialController> self(this);
+    Ref<TutorialController> self(this);
     hint->Animate(
         [self, onComplete = std::move(onComplete)] {
             if (self) self->_activeTutorial = nullptr;
@@ -45,32 +54,31 @@ void TutorialController::StopActiveTutorial() {
     if (_activeTutorial) {
         _activeTutorial->OnFinish();
     } else {
-        Engine::Log::Warning("There is not an active tutorial!");
+        Log::Warning("There is not an active tutorial!");
     }
 }
 
-void TutorialController::RegisterSettings(Engine::ComponentTypeBuilder<TutorialController> type) {
+void TutorialController::RegisterSettings(ComponentTypeBuilder<TutorialController> type) {
     // The table in its stored form: {"m_keys": [1, 0], "m_values": ["Hints/Drag", "Hints/Tap"]}.
-    type.Custom(
-        "_tutorialDictionary",
-        [](TutorialController& c, const Engine::Value& v,
-           const Engine::BuildContext& ctx) -> Engine::SettingError {
-            if (!v.IsMap()) return Engine::ExpectedKind("a map", v);
-            std::vector<int> keys;
-            std::vector<TutorialBase*> values;
-            const Engine::Value* k = v.Find("m_keys");
-            const Engine::Value* h = v.Find("m_values");
-            if (!k || !h) return "expected the members 'm_keys' and 'm_values'";
-            if (auto e = Engine::SettingReader<std::vector<int>>::Read(*k, ctx, keys))
-                return "m_keys: " + *e;
-            if (auto e = Engine::SettingReader<std::vector<TutorialBase*>>::Read(*h, ctx, values))
-                return "m_values: " + *e;
-            if (keys.size() != values.size()) return "'m_keys' and 'm_values' differ in length";
-            c._tutorialDictionary.Clear();
-            for (size_t i = 0; i < keys.size(); ++i)
-                c._tutorialDictionary[static_cast<TutorialType>(keys[i])] = values[i];
-            return std::nullopt;
-        });
+    type.Custom("_tutorialDictionary",
+                [](TutorialController& c, const Value& v, const BuildContext& ctx) -> SettingError {
+                    if (!v.IsMap()) return ExpectedKind("a map", v);
+                    std::vector<int> keys;
+                    std::vector<TutorialBase*> values;
+                    const Value* k = v.Find("m_keys");
+                    const Value* h = v.Find("m_values");
+                    if (!k || !h) return "expected the members 'm_keys' and 'm_values'";
+                    if (auto e = SettingReader<std::vector<int>>::Read(*k, ctx, keys))
+                        return "m_keys: " + *e;
+                    if (auto e = SettingReader<std::vector<TutorialBase*>>::Read(*h, ctx, values))
+                        return "m_values: " + *e;
+                    if (keys.size() != values.size())
+                        return "'m_keys' and 'm_values' differ in length";
+                    c._tutorialDictionary.Clear();
+                    for (size_t i = 0; i < keys.size(); ++i)
+                        c._tutorialDictionary[static_cast<TutorialType>(keys[i])] = values[i];
+                    return std::nullopt;
+                });
 }
 
 }  // namespace Game::Scripts::Utility::Tutorials
