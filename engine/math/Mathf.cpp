@@ -24,10 +24,10 @@ int64_t Mathf::RoundToInt64(double v) {
 }
 
 float Mathf::DeltaAngle(float current, float target) {
-    float d = std::fmod(target - current, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
+    // The difference wrapped into 0..360 first, so that half a turn either way is +180.
+    float d = target - current;
+    d = std::clamp(d - std::floor(d / 360.0f) * 360.0f, 0.0f, 360.0f);
+    return d > 180.0f ? d - 360.0f : d;
 }
 
 float Vector3::Angle(Vector3 from, Vector3 to) {

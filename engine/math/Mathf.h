@@ -29,7 +29,8 @@ bool Approximately(float a, float b);
 float Round(float v);
 int RoundToInt(float v);
 int64_t RoundToInt64(double v);
-// Wraps an angle in degrees into -180..180.
+// The shortest turn in degrees from `current` to `target`, in (-180, 180]: half a turn
+// either way is +180.
 float DeltaAngle(float current, float target);
 
 }  // namespace Engine::Mathf

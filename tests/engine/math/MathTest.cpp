@@ -76,12 +76,58 @@ TEST(Color, EqualityIsApproximate) {
     EXPECT_FALSE(Color(0.5f, 0.5f, 0.5f, 1) == Color(0.5001f, 0.5f, 0.5f, 1));
 }
 
-TEST(Mathf, RoundsHalvesToEven) {
-    const std::pair<float, int> cases[] = {{0.5f, 0},   {1.5f, 2}, {2.5f, 2}, {-0.5f, 0},
-                                           {-1.5f, -2}, {2.4f, 2}, {2.6f, 3}};
-    for (auto [v, expected] : cases)
-        EXPECT_EQ(expected, Mathf::RoundToInt(v)) << v;
-    EXPECT_EQ(2, Mathf::RoundToInt64(2.5));
+// Each function against the engine's documented results, edges included: half turns,
+// whole turns, a reversed clamp range, t outside 0..1, halves rounding to even.
+TEST(Mathf, MatchesTheEnginesDocumentedResults) {
+    auto b = [](bool v) { return v ? 1.0f : 0.0f; };
+    const struct {
+        const char* call;
+        float got;
+        float expected;
+    } cases[] = {
+        {"DeltaAngle(0, -180)", Mathf::DeltaAngle(0, -180), 180},
+        {"DeltaAngle(180, 0)", Mathf::DeltaAngle(180, 0), 180},
+        {"DeltaAngle(0, 180)", Mathf::DeltaAngle(0, 180), 180},
+        {"DeltaAngle(0, 540)", Mathf::DeltaAngle(0, 540), 180},
+        {"DeltaAngle(1080, 90)", Mathf::DeltaAngle(1080, 90), 90},
+        {"DeltaAngle(0, 190)", Mathf::DeltaAngle(0, 190), -170},
+        {"DeltaAngle(-170, 170)", Mathf::DeltaAngle(-170, 170), -20},
+        {"DeltaAngle(0, -181)", Mathf::DeltaAngle(0, -181), 179},
+        {"DeltaAngle(30, 30)", Mathf::DeltaAngle(30, 30), 0},
+        {"DeltaAngle(0, -720)", Mathf::DeltaAngle(0, -720), 0},
+        {"Clamp(5, 0, 3)", Mathf::Clamp(5.0f, 0.0f, 3.0f), 3},
+        {"Clamp(-1, 0, 3)", Mathf::Clamp(-1.0f, 0.0f, 3.0f), 0},
+        {"Clamp(2, 0, 3)", Mathf::Clamp(2.0f, 0.0f, 3.0f), 2},
+        {"Clamp(5, 10, 0)", Mathf::Clamp(5.0f, 10.0f, 0.0f), 10},
+        {"Clamp(7, 2, 4) int", static_cast<float>(Mathf::Clamp(7, 2, 4)), 4},
+        {"Clamp(-7, 2, 4) int", static_cast<float>(Mathf::Clamp(-7, 2, 4)), 2},
+        {"Clamp01(1.5)", Mathf::Clamp01(1.5f), 1},
+        {"Clamp01(-0.5)", Mathf::Clamp01(-0.5f), 0},
+        {"Clamp01(0.25)", Mathf::Clamp01(0.25f), 0.25f},
+        {"Lerp(0, 10, 0.5)", Mathf::Lerp(0, 10, 0.5f), 5},
+        {"Lerp(10, 0, 0.25)", Mathf::Lerp(10, 0, 0.25f), 7.5f},
+        {"Lerp(0, 10, 2)", Mathf::Lerp(0, 10, 2), 10},
+        {"Lerp(0, 10, -1)", Mathf::Lerp(0, 10, -1), 0},
+        {"LerpUnclamped(0, 10, 2)", Mathf::LerpUnclamped(0, 10, 2), 20},
+        {"LerpUnclamped(0, 10, -1)", Mathf::LerpUnclamped(0, 10, -1), -10},
+        {"Round(2.5)", Mathf::Round(2.5f), 2},
+        {"Round(3.5)", Mathf::Round(3.5f), 4},
+        {"Round(-2.5)", Mathf::Round(-2.5f), -2},
+        {"Round(-3.7)", Mathf::Round(-3.7f), -4},
+        {"RoundToInt(0.5)", static_cast<float>(Mathf::RoundToInt(0.5f)), 0},
+        {"RoundToInt(1.5)", static_cast<float>(Mathf::RoundToInt(1.5f)), 2},
+        {"RoundToInt(-0.5)", static_cast<float>(Mathf::RoundToInt(-0.5f)), 0},
+        {"RoundToInt(-1.5)", static_cast<float>(Mathf::RoundToInt(-1.5f)), -2},
+        {"RoundToInt(2.4)", static_cast<float>(Mathf::RoundToInt(2.4f)), 2},
+        {"RoundToInt(2.6)", static_cast<float>(Mathf::RoundToInt(2.6f)), 3},
+        {"RoundToInt64(2.5)", static_cast<float>(Mathf::RoundToInt64(2.5)), 2},
+        {"Approximately(1, 10 / 10)", b(Mathf::Approximately(1.0f, 10.0f / 10.0f)), 1},
+        {"Approximately(1e6, 1e6 + 0.5)", b(Mathf::Approximately(1e6f, 1e6f + 0.5f)), 1},
+        {"Approximately(1, 1.0001)", b(Mathf::Approximately(1.0f, 1.0001f)), 0},
+        {"Approximately(-1, 1)", b(Mathf::Approximately(-1.0f, 1.0f)), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, c.got) << c.call;
 }
 
 TEST(Random, SeededSequencesRepeatAndRangesHold) {
