@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 
 namespace Engine {
 
@@ -30,6 +31,11 @@ void Component::SetEnabled(bool value) {
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
+    if (_destroyed || !_gameObject->activeInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the game object '" + _gameObject->name() +
+                   "' is " + (_destroyed ? "destroyed" : "inactive"));
+        return RoutineHandle();
+    }
     return _gameObject->scene().world().routines().Start(this, std::move(routine));
 }
 

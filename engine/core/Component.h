@@ -32,7 +32,8 @@ public:
     bool isActiveAndEnabled() const;
 
     // Starts a routine owned by this component; its first step runs inside this call.
-    // It stops when the object is deactivated or destroyed.
+    // It stops when the object is deactivated or destroyed. On an inactive object (or a
+    // destroyed component) nothing runs: the call logs an error and returns an empty handle.
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(RoutineHandle handle);
     void StopAllCoroutines();
@@ -55,7 +56,6 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    friend class RoutineRunner;
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
@@ -64,7 +64,6 @@ private:
     bool _onEnableCalled = false;  // OnEnable ran and OnDisable has not yet
     bool _destroyed = false;
     int32_t _updateSlot = -1;  // index in the world's update list, -1 when not listed
-    int32_t _routineCount = 0;
     static constexpr uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
     uint8_t _unusedCallbacks = 0;
 };

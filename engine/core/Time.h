@@ -2,20 +2,20 @@
 
 #include <cstdint>
 
+#include "engine/routines/RoutineClock.h"
+
 namespace Engine {
 
-// The frame's clock values, owned by the world and updated at the start of every frame.
-struct TimeState {
+// The frame's clock values, owned by the world and updated at the start of every frame. Game
+// time, real time and the frame count come from the clock that routines are measured on.
+struct TimeState : RoutineClock {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     float timeScale = 1;
-    double time = 0;                  // game time: the sum of scaled deltas
-    double unscaledTime = 0;          // the sum of unscaled (capped) deltas
-    double realtimeSinceStartup = 0;  // the sum of raw frame durations
+    double unscaledTime = 0;  // the sum of unscaled (capped) deltas
     double fixedTime = 0;
-    int64_t frameCount = 0;
     bool inFixedStep = false;
 };
 

@@ -18,6 +18,11 @@ Wait::Wait(Wait&&) noexcept = default;
 Wait& Wait::operator=(Wait&&) noexcept = default;
 Wait::~Wait() = default;
 
+void Wait::ReleaseHeld() {
+    _condition = nullptr;
+    _nested.reset();
+}
+
 Routine Wait::TakeNested() {
     if (!_nested) return Routine();
     Routine r = std::move(*_nested);
@@ -37,19 +42,14 @@ Routine::~Routine() {
     if (_handle) _handle.destroy();
 }
 
-bool Routine::MoveNext() {
-    if (Done()) return false;
-    _handle.resume();
-    return !_handle.done();
+void Routine::RethrowFromBody() {
+    std::rethrow_exception(std::exchange(_handle.promise().exception, nullptr));
 }
 
-Wait& Routine::Current() {
+Wait& Routine::NoInstruction() {
     static Wait none;
-    if (!_handle) {
-        none = Wait::NextFrame();
-        return none;
-    }
-    return _handle.promise().current;
+    none = Wait::NextFrame();
+    return none;
 }
 
 const RoutineKind& Routine::Kind() const {

@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +41,15 @@ public:
     Routine TakeNested();
 
 private:
+    friend class Routine;
     explicit Wait(Kind kind, float seconds = 0) : _kind(kind), _seconds(seconds) {}
+    // Becomes a next-frame wait, releasing only what it holds (the common yield, kept cheap).
+    void SetNextFrame() {
+        _kind = Kind::NextFrame;
+        if (_condition || _nested) [[unlikely]]
+            ReleaseHeld();
+    }
+    void ReleaseHeld();
 
     Kind _kind;
     float _seconds = 0;
@@ -63,13 +72,15 @@ struct RoutineKind {
 //     }
 //
 // It is stepped like an enumerator: MoveNext() runs to the next yield and returns true,
-// or returns false once the body has ended; Current() is the last instruction yielded.
+// or returns false once the body has ended; Current() is the last instruction yielded. An
+// exception that leaves the body ends the routine and leaves MoveNext.
 // An empty Routine (default-constructed) has no body and ends at its first step.
 class Routine {
 public:
     struct promise_type {
         Wait current;
         RoutineKind kind;
+        std::exception_ptr exception;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -81,7 +92,7 @@ public:
             return {};
         }
         std::suspend_always yield_value(std::nullptr_t) {
-            current = Wait::NextFrame();
+            current.SetNextFrame();
             return {};
         }
         std::suspend_always yield_value(Routine nested) {
@@ -89,7 +100,8 @@ public:
             return {};
         }
         void return_void() {}
-        void unhandled_exception() { throw; }
+        // Kept for MoveNext to rethrow once the body has stopped at its final suspend.
+        void unhandled_exception() { exception = std::current_exception(); }
     };
 
     Routine() = default;
@@ -99,8 +111,14 @@ public:
     Routine& operator=(const Routine&) = delete;
     ~Routine();
 
-    bool MoveNext();
-    Wait& Current();
+    bool MoveNext() {
+        if (Done()) return false;
+        _handle.resume();
+        if (_handle.promise().exception) [[unlikely]]
+            RethrowFromBody();
+        return !_handle.done();
+    }
+    Wait& Current() { return _handle ? _handle.promise().current : NoInstruction(); }
     bool Done() const { return !_handle || _handle.done(); }
     explicit operator bool() const { return static_cast<bool>(_handle); }
 
@@ -108,7 +126,10 @@ public:
     Routine& SetKind(RoutineKind kind);
 
 private:
+    friend class RoutineRunner;  // steps the innermost routine's handle directly
     explicit Routine(std::coroutine_handle<promise_type> h) : _handle(h) {}
+    [[noreturn]] void RethrowFromBody();
+    static Wait& NoInstruction();
     std::coroutine_handle<promise_type> _handle;
 };
 

@@ -1,172 +1,228 @@
 #include "engine/routines/RoutineRunner.h"
 
 #include <algorithm>
+#include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Time.h"
+#include "engine/platform/Guarded.h"
 
 namespace Engine {
 
 namespace {
+
 // Float frame deltas add up to slightly less than the sum they stand for (50 frames of
 // 0.02f fall short of 1 s); a wait ends when it is this close.
 constexpr double kTimeTolerance = 1e-5;
-}  // namespace
 
-struct RoutineRunner::Entry {
-    uint64_t id = 0;
-    Component* owner = nullptr;
-    // Innermost nested routine last.
-    std::vector<Routine> stack;
-    Wait::Kind wait = Wait::Kind::NextFrame;
-    // The instruction being waited for; it lives in the routine until its next step.
-    const Wait* waiting = nullptr;
-    double resumeAt = 0;
-    int64_t yieldFrame = 0;
-    bool dead = false;
+// Keeps the runner's stepping count raised for one step, whatever way the step ends.
+class SteppingScope {
+public:
+    explicit SteppingScope(int& count) : _count(count) { ++_count; }
+    ~SteppingScope() { --_count; }
+    SteppingScope(const SteppingScope&) = delete;
+    SteppingScope& operator=(const SteppingScope&) = delete;
+
+private:
+    int& _count;
 };
 
-RoutineRunner::RoutineRunner(const TimeState& time) : _time(time) {}
+std::string Describe(const std::vector<Routine>& stack) {
+    const RoutineKind& kind = stack.empty() ? RoutineKind() : stack.front().Kind();
+    if (kind.name.empty()) return "A routine";
+    return "Routine " + (kind.enclosingClass.empty() ? "" : kind.enclosingClass + ".") + kind.name;
+}
+
+}  // namespace
+
+RoutineRunner::RoutineRunner(const RoutineClock& clock) : _clock(clock) {}
 RoutineRunner::~RoutineRunner() = default;
 
-RoutineHandle RoutineRunner::Start(Component* owner, Routine routine) {
-    auto entry = std::make_unique<Entry>();
-    entry->id = ++_nextId;
-    entry->owner = owner;
-    entry->stack.push_back(std::move(routine));
-    Entry& e = *entry;
-    _entries.push_back(std::move(entry));
-    if (owner) ++owner->_routineCount;
+RoutineHandle RoutineRunner::Start(const void* owner, Routine routine) {
+    Entry& e = _entries.emplace_back();
+    e.id = ++_nextId;
+    e.owner = owner;
+    e.stack.push_back(std::move(routine));
+    if (owner) ++_owned[owner];
     RoutineHandle handle(e.id);
-    StepEntry(e);
+    if (Steppable(e))
+        StepGuarded(_entries.size() - 1);
+    else
+        PopEnded(e);  // no body: it ends at its first step
     return handle;
 }
 
 void RoutineRunner::Stop(RoutineHandle handle) {
-    for (auto& e : _entries) {
-        if (e->id == handle.id && !e->dead) {
-            Finish(*e);
+    for (Entry& e : _entries) {
+        if (e.id == handle.id && !e.dead) {
+            Finish(e);
             return;
         }
     }
 }
 
-void RoutineRunner::StopAllOwnedBy(const Component* owner) {
-    if (!owner || owner->_routineCount == 0) return;
-    for (auto& e : _entries) {
-        if (e->owner == owner && !e->dead) Finish(*e);
+void RoutineRunner::StopAllOwnedBy(const void* owner) {
+    if (!owner || !_owned.contains(owner)) return;
+    for (Entry& e : _entries) {
+        if (e.owner == owner && !e.dead) Finish(e);
     }
 }
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const {
-    for (const auto& e : _entries) {
-        if (e->id == handle.id) return !e->dead;
+    for (const Entry& e : _entries) {
+        if (e.id == handle.id) return !e.dead;
     }
     return false;
 }
 
 size_t RoutineRunner::RunningCount() const {
-    return std::count_if(_entries.begin(), _entries.end(), [](auto& e) { return !e->dead; });
+    return std::count_if(_entries.begin(), _entries.end(), [](auto& e) { return !e.dead; });
 }
 
-void RoutineRunner::AfterFixedStep() {
-    Resume(Phase::FixedStep);
-}
-void RoutineRunner::AfterUpdate() {
-    Resume(Phase::Update);
-}
-void RoutineRunner::AtEndOfFrame() {
-    Resume(Phase::EndOfFrame);
+int RoutineRunner::OwnedCount(const void* owner) const {
+    auto it = _owned.find(owner);
+    return it == _owned.end() ? 0 : it->second;
 }
 
-bool RoutineRunner::IsDue(const Entry& e, Phase phase) const {
+// True when the innermost routine can step (it has a body that has not ended); it becomes
+// the entry's top.
+bool RoutineRunner::Steppable(Entry& e) {
+    const auto h = e.stack.back()._handle;
+    if (!h || h.done()) return false;
+    e.top = h;
+    return true;
+}
+
+// Pops ended routines off the stack: true when a parent is left to resume now, false when
+// the whole entry has ended.
+bool RoutineRunner::PopEnded(Entry& e) {
+    do {
+        e.stack.pop_back();
+    } while (!e.stack.empty() && !Steppable(e));
+    if (!e.stack.empty()) return true;
+    Finish(e);
+    return false;
+}
+
+// Steps the innermost routine until the entry waits or ends: a nested routine's first step
+// and a parent's resumption after its nested routine ended run at once.
+inline void RoutineRunner::Step(size_t index) {
+    for (;;) {
+        // The top is never empty or ended here: such a routine is popped before it steps.
+        const auto top = _entries[index].top;
+        top.resume();
+        if (top.promise().exception) [[unlikely]]
+            std::rethrow_exception(std::exchange(top.promise().exception, nullptr));
+        Entry& e = _entries[index];
+        if (e.dead) return;
+        if (top.done()) [[unlikely]] {
+            if (PopEnded(e)) continue;
+            return;
+        }
+        Wait& w = top.promise().current;
+        const Wait::Kind kind = w.kind();
+        if (kind == Wait::Kind::Nested) [[unlikely]] {
+            e.stack.push_back(w.TakeNested());
+            if (Steppable(e) || PopEnded(e)) continue;
+            return;
+        }
+        e.wait = kind;
+        e.waiting = &w;
+        e.yieldFrame = _clock.frameCount;
+        if (kind == Wait::Kind::Seconds) e.resumeAt = _clock.time + w.seconds();
+        if (kind == Wait::Kind::RealSeconds) e.resumeAt = _clock.realtimeSinceStartup + w.seconds();
+        return;
+    }
+}
+
+template <RoutineRunner::Phase phase>
+inline bool RoutineRunner::IsDue(const Entry& e) const {
     switch (e.wait) {
         case Wait::Kind::FixedUpdate:
             return phase == Phase::FixedStep;
         case Wait::Kind::EndOfFrame:
-            return phase == Phase::EndOfFrame && e.yieldFrame <= _time.frameCount;
+            return phase == Phase::EndOfFrame && e.yieldFrame <= _clock.frameCount;
         default:
             break;
     }
-    if (phase != Phase::Update || e.yieldFrame >= _time.frameCount) return false;
+    if (phase != Phase::Update || e.yieldFrame >= _clock.frameCount) return false;
     switch (e.wait) {
         case Wait::Kind::Seconds:
-            return _time.time + kTimeTolerance >= e.resumeAt;
+            return _clock.time + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::RealSeconds:
-            return _time.realtimeSinceStartup + kTimeTolerance >= e.resumeAt;
+            return _clock.realtimeSinceStartup + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::Until:
+            // The condition may start routines (moving the list) or throw, as a step may.
             return !e.waiting->condition() || e.waiting->condition()();
         default:
             return true;
     }
 }
 
-void RoutineRunner::Resume(Phase phase) {
-    // Routines started during this pass already had their first step.
-    size_t count = _entries.size();
-    for (size_t i = 0; i < count; ++i) {
-        Entry& e = *_entries[i];
-        if (!e.dead && IsDue(e, phase)) StepEntry(e);
+template <RoutineRunner::Phase phase>
+void RoutineRunner::Resume() {
+    // Routines started during this pass already had their first step. One guard covers the
+    // whole pass: a throwing step (or condition) ends its routine and the pass goes on with
+    // the next one.
+    const size_t count = _entries.size();
+    size_t i = 0;
+    {
+        SteppingScope stepping(_stepping);
+        while (i < count) {
+            try {
+                for (; i < count; ++i) {
+                    if (!_entries[i].dead && IsDue<phase>(_entries[i])) Step(i);
+                }
+            } catch (...) {
+                LogCaughtException(Describe(_entries[i].stack));
+                Finish(_entries[i]);
+                ++i;
+            }
+        }
     }
-    Compact();
+    if (_anyDead && _stepping == 0) Compact();
 }
 
-void RoutineRunner::StepEntry(Entry& e) {
-    ++_stepping;
-    while (!e.dead) {
-        // Copy out the routine pointer: the body may start routines and grow the stack.
-        Routine* current = &e.stack.back();
-        bool yielded = current->MoveNext();
-        if (e.dead) break;
-        current = &e.stack.back();
-        if (!yielded) {
-            e.stack.pop_back();
-            if (e.stack.empty()) {
-                Finish(e);
-                break;
-            }
-            continue;  // the parent resumes at once when a nested routine ends
-        }
-        Wait& w = current->Current();
-        if (w.kind() == Wait::Kind::Nested) {
-            Routine child = w.TakeNested();
-            e.stack.push_back(std::move(child));
-            continue;  // a nested routine's first step runs now
-        }
-        e.wait = w.kind();
-        e.waiting = &w;
-        e.yieldFrame = _time.frameCount;
-        if (w.kind() == Wait::Kind::Seconds) e.resumeAt = _time.time + w.seconds();
-        if (w.kind() == Wait::Kind::RealSeconds) {
-            e.resumeAt = _time.realtimeSinceStartup + w.seconds();
-        }
-        break;
-    }
-    --_stepping;
+void RoutineRunner::StepGuarded(size_t index) {
+    SteppingScope stepping(_stepping);
+    if (!Guarded([&] { Step(index); }, [&] { return Describe(_entries[index].stack); }))
+        Finish(_entries[index]);
 }
 
 void RoutineRunner::Finish(Entry& e) {
+    if (e.dead) return;
     e.dead = true;
     e.waiting = nullptr;
     _anyDead = true;
-    if (e.owner) --e.owner->_routineCount;
+    if (e.owner) {
+        auto it = _owned.find(e.owner);
+        if (--it->second == 0) _owned.erase(it);
+    }
     e.owner = nullptr;
 }
 
 void RoutineRunner::Compact() {
-    if (_stepping > 0 || !_anyDead) return;
     _anyDead = false;
-    auto firstDead = std::stable_partition(_entries.begin(), _entries.end(),
-                                           [](const auto& e) { return !e->dead; });
-    if (firstDead == _entries.end()) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].dead)
+            _freeing.push_back(std::move(_entries[i]));
+        else if (kept++ != i)
+            _entries[kept - 1] = std::move(_entries[i]);
+    }
+    _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(kept), _entries.end());
     // Frames are freed after the list is consistent again: their locals' destructors may
     // call back into the runner.
-    std::vector<std::unique_ptr<Entry>> dead(std::make_move_iterator(firstDead),
-                                             std::make_move_iterator(_entries.end()));
-    _entries.erase(firstDead, _entries.end());
-    ++_stepping;
-    dead.clear();
-    --_stepping;
+    SteppingScope stepping(_stepping);
+    _freeing.clear();
+}
+
+void RoutineRunner::AfterFixedStep() {
+    Resume<Phase::FixedStep>();
+}
+void RoutineRunner::AfterUpdate() {
+    Resume<Phase::Update>();
+}
+void RoutineRunner::AtEndOfFrame() {
+    Resume<Phase::EndOfFrame>();
 }
 
 }  // namespace Engine

@@ -1,0 +1,72 @@
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <cstdint>
+
+#include "engine/routines/RoutineRunner.h"
+
+using namespace Engine;
+
+namespace {
+
+Routine Ticker(int64_t& ticks) {
+    for (;;) {
+        ++ticks;
+        co_yield nullptr;
+    }
+}
+
+// Resuming one routine through the runner: each iteration is a new frame's routine pass,
+// in which the routine is due and is resumed once.
+void BM_RoutineResume(benchmark::State& state) {
+    RoutineClock clock;
+    RoutineRunner runner(clock);
+    int64_t ticks = 0;
+    int owner = 0;
+    runner.Start(&owner, Ticker(ticks));
+    const int64_t before = ticks;
+    for (auto _ : state) {
+        ++clock.frameCount;
+        runner.AfterUpdate();
+    }
+    const auto resumes = static_cast<double>(ticks - before);
+    state.counters["resumes/iter"] =
+        benchmark::Counter(resumes, benchmark::Counter::kAvgIterations);
+    if (ticks - before != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("the routine was not resumed once per iteration");
+}
+BENCHMARK(BM_RoutineResume);
+
+struct RawTask {
+    struct promise_type {
+        RawTask get_return_object() {
+            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always yield_value(int) { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+RawTask RawTicker(int64_t& ticks) {
+    for (;;) {
+        ++ticks;
+        co_yield 0;
+    }
+}
+
+// The floor: resuming a raw coroutine handle with the same body.
+void BM_RawCoroutineResume(benchmark::State& state) {
+    int64_t ticks = 0;
+    RawTask t = RawTicker(ticks);
+    for (auto _ : state)
+        t.handle.resume();
+    benchmark::DoNotOptimize(ticks);
+    t.handle.destroy();
+}
+BENCHMARK(BM_RawCoroutineResume);
+
+}  // namespace
