@@ -42,7 +42,10 @@ template <class R, class... F>
 SettingError ReadRecord(const Value& v, const BuildContext& ctx, R& out,
                         RecordMember<R, F>... members) {
     if (!v.IsMap()) return ExpectedKind("an object", v);
-    for (const auto& [key, value] : v.AsMap()) {
+    for (const Value::Member& member : v.AsMap()) {
+        // Named, not bound: clang 14 cannot capture structured bindings in the lambda.
+        const std::string& key = member.first;
+        const Value& value = member.second;
         SettingError error;
         bool known = false;
         auto apply = [&](auto m) {
