@@ -157,10 +157,9 @@ void Scene::RunStartsAndUpdates() {
         for (auto& ref : starts) {
             Component* c = ref.get();
             if (!c || c->_started || c->_destroyed) continue;
-            if (!c->_onEnableCalled) {
-                _starts.push_back(ref);  // disabled before starting: starts when enabled
-                continue;
-            }
+            // Disabled before starting: enabling it queues it again, so keeping it here
+            // would only pile up copies of it while it is switched on and off.
+            if (!c->_onEnableCalled) continue;
             c->_started = true;
             _updates[c->_updateSlot].skip &= ~kNotStarted;
             c->Start();

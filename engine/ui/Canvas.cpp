@@ -12,8 +12,10 @@ namespace Engine {
 
 Canvas* Canvas::Enclosing(const Transform& t) {
     for (const Transform* p = &t; p; p = p->parent()) {
-        for (Canvas* c : p->gameObject().GetComponents<Canvas>()) {
-            if (c->enabled()) return c;
+        // Read in place: this runs for every canvas at every frame.
+        for (const auto& component : p->gameObject().components()) {
+            auto* c = dynamic_cast<Canvas*>(component.get());
+            if (c && c->enabled()) return c;
         }
     }
     return nullptr;
