@@ -52,7 +52,8 @@ int StepUntil(Engine::World& world, Done done, int limit = 600) {
 void BM_IdleFrame(benchmark::State& state) {
     NavWorld nav;
     if (!nav.Ready()) return state.SkipWithError("the navigation object did not load");
-    for (int i = 0; i < 60; ++i) nav.world.Step(kFrame);
+    for (int i = 0; i < 60; ++i)
+        nav.world.Step(kFrame);
     const std::size_t before = GameBench::AllocationCount();
     for (auto _ : state)
         nav.world.Step(kFrame);
@@ -71,7 +72,8 @@ void BM_IdleFrameWithPanelAndPopup(benchmark::State& state) {
     Nav::Popup()->Opened.Add([&](const std::string&) { opened = true; });
     if (StepUntil(nav.world, [&] { return opened; }) < 0)
         return state.SkipWithError("the popup did not open");
-    for (int i = 0; i < 60; ++i) nav.world.Step(kFrame);
+    for (int i = 0; i < 60; ++i)
+        nav.world.Step(kFrame);
     const std::size_t before = GameBench::AllocationCount();
     for (auto _ : state)
         nav.world.Step(kFrame);
@@ -123,17 +125,17 @@ void BM_PopupRequestToClosedReport(benchmark::State& state) {
 }
 BENCHMARK(BM_PopupRequestToClosedReport);
 
-// Baseline of the previous one: as many idle frames as one popup takes there (6: routine
-// start, the frame it waits, the end-of-frame open; after the close one physics step, the
-// restart and its frame).
-void BM_SixIdleFrames(benchmark::State& state) {
+// Baseline of the previous one: as many idle frames as one popup takes there (its
+// "frames" counter).
+void BM_FourIdleFrames(benchmark::State& state) {
     NavWorld nav;
     if (!nav.Ready()) return state.SkipWithError("the navigation object did not load");
     for (auto _ : state) {
-        for (int i = 0; i < 6; ++i) nav.world.Step(kFrame);
+        for (int i = 0; i < 4; ++i)
+            nav.world.Step(kFrame);
     }
 }
-BENCHMARK(BM_SixIdleFrames);
+BENCHMARK(BM_FourIdleFrames);
 
 // 100 popups registered at once and drained: each is closed as soon as it is active, and the
 // iteration ends when the manager reports all closed.
@@ -146,7 +148,8 @@ void BM_QueueOf100Drained(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
         const int closedBefore = closed, allBefore = allClosed;
-        for (int i = 0; i < 100; ++i) Nav::Popup()->Register("StackPopup", NavigationType::Queue);
+        for (int i = 0; i < 100; ++i)
+            Nav::Popup()->Register("StackPopup", NavigationType::Queue);
         const int n = StepUntil(
             nav.world,
             [&] {
