@@ -6,9 +6,9 @@ function(ricochet_tags_and_layers target json)
   file(READ ${json} text)
   set(tags "")
   set(all_tags "")
-  string(JSON count LENGTH "${text}" tags)
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE ${last})
+  _ricochet_json_indices("${text}" tags indices)
+  list(LENGTH indices tag_count)
+  foreach(i IN LISTS indices)
     string(JSON name GET "${text}" tags ${i})
     _ricochet_check_identifier("${json}" "${name}")
     string(APPEND tags "inline constexpr std::string_view ${name} = \"${name}\";\n")
@@ -16,9 +16,9 @@ function(ricochet_tags_and_layers target json)
   endforeach()
   set(layers "")
   set(named "")
-  string(JSON count LENGTH "${text}" layers)
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE ${last})
+  _ricochet_json_indices("${text}" layers indices)
+  list(LENGTH indices layer_count)
+  foreach(i IN LISTS indices)
     string(JSON name MEMBER "${text}" layers ${i})
     string(JSON number GET "${text}" layers ${name})
     _ricochet_check_identifier("${json}" "${name}")
@@ -34,6 +34,7 @@ function(ricochet_tags_and_layers target json)
 // Written by CMake from content/TagsAndLayers.json, which the content generator reads too;
 // edit that file, not this one.
 
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -41,8 +42,8 @@ namespace Game::Tags {
 
 @tags@
 // Every tag that content may use.
-inline constexpr std::string_view All[] = {
-@all_tags@};
+inline constexpr std::array<std::string_view, @tag_count@> All = {{
+@all_tags@}};
 
 }  // namespace Game::Tags
 
@@ -50,12 +51,25 @@ namespace Game::Layers {
 
 @layers@
 // The game's own layers by number, as LayerMask names them.
-inline constexpr std::pair<int, std::string_view> Named[] = {
-@named@};
+inline constexpr std::array<std::pair<int, std::string_view>, @layer_count@> Named = {{
+@named@}};
 
 }  // namespace Game::Layers
 ]])
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
+endfunction()
+
+# The indices of the members of a JSON list or object, none for an empty one.
+function(_ricochet_json_indices text key out)
+  string(JSON count LENGTH "${text}" ${key})
+  set(indices "")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      list(APPEND indices ${i})
+    endforeach()
+  endif()
+  set(${out} ${indices} PARENT_SCOPE)
 endfunction()
 
 function(_ricochet_check_identifier json name)
