@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/platform/AdvertisingIdentifier.h"
 #include "engine/platform/HttpClient.h"
 
 namespace Engine {
@@ -44,6 +45,7 @@ void World::Step(float unscaledDelta) {
     _time.time += _time.deltaTime;
     ++_time.frameCount;
     HttpClient::PollShared();
+    AdvertisingIdentifier::DeliverAnswers();
     // By index: a system may create another one (GetSystem) while the frame runs.
     for (size_t i = 0; i < _systems.size(); ++i)
         _systems[i].second->FrameStart();

@@ -1,0 +1,44 @@
+#include "gm/core/KorGmWebRequest.h"
+
+#include <utility>
+
+#include "engine/core/World.h"
+
+namespace KorvexGM {
+
+namespace {
+
+struct TransportState final : Engine::System {
+    explicit TransportState(Engine::World&) {}
+    KorGmWebRequest::Transport transport;
+};
+
+}  // namespace
+
+std::shared_ptr<KorGmWebRequest> KorGmWebRequest::Post(std::string url, Engine::HttpForm form,
+                                                       int timeoutSeconds) {
+    std::shared_ptr<KorGmWebRequest> request(
+        new KorGmWebRequest(Engine::HttpRequest(std::move(url), std::move(form), timeoutSeconds)));
+    auto onComplete = [request](const Engine::HttpResponse& response) {
+        request->_response = response;
+        request->_done = true;
+    };
+    const auto& transport = Engine::World::Current().GetSystem<TransportState>().transport;
+    if (transport) {
+        transport(request->_request, std::move(onComplete));
+    } else {
+        Engine::HttpClient::Shared().Send(request->_request, std::move(onComplete));
+    }
+    return request;
+}
+
+Engine::Wait KorGmWebRequest::Completion() const {
+    // The wait holds the request too, so it never reads freed memory.
+    return Engine::Wait::Until([request = shared_from_this()] { return request->_done; });
+}
+
+void KorGmWebRequest::SetTransport(Transport transport) {
+    Engine::World::Current().GetSystem<TransportState>().transport = std::move(transport);
+}
+
+}  // namespace KorvexGM
