@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/json/JsonText.h"
+#include "engine/core/StrictJson.h"
 
 namespace KorvexGM {
 
@@ -42,10 +42,10 @@ std::optional<KorGmHostConfig> KorGmHostConfig::ReadFile(const std::filesystem::
     text << in.rdbuf();
     std::string parseError;
     const std::optional<Engine::Value> value =
-        KorvexUtils::JsonText::Parse(text.str(), &parseError);
+        Engine::StrictJson::Read(text.str(), file.string(), parseError);
     if (!value || !value->IsMap()) {
-        error = "GM config file " + file.string() + " is not a JSON object" +
-                (parseError.empty() ? "" : ": " + parseError);
+        error = value ? "GM config file " + file.string() + " is not a JSON object"
+                      : "GM config file " + parseError;
         return std::nullopt;
     }
     KorGmHostConfig config;
