@@ -79,25 +79,46 @@ TEST_F(BlackenManagerTest, OverlayTakesTheDimmingAndGivesItBack) {
 TEST_F(BlackenManagerTest, ListedObjectRisesAboveTheDimmingWhileItsPopupIsShown) {
     EXPECT_EQ("Hud", CoinCounterParent());
     Engine::Transform& hud = Object("Hud").transform();
-    scene().CreateGameObject("Other", &hud);
-    hud.GetChild(0)->SetAsLastSibling();  // the counter is no longer the first child
+    Engine::GameObject& other = scene().CreateGameObject("Other", &hud);
+    coinCounter->transform().SetAsLastSibling();
 
     popups().Register("StackPopup");
     Run(0.1f);
     EXPECT_EQ("Background", CoinCounterParent());
-    // An overlay takes precedence: the counter is listed for the popup, not for it.
-    overlays().Open("ExampleOverlay");
-    EXPECT_EQ("Hud", CoinCounterParent());
-    overlays().Close();
-    EXPECT_EQ("Background", CoinCounterParent());
 
     popups().Close();
     EXPECT_EQ("Hud", CoinCounterParent());
-    EXPECT_EQ(0, coinCounter->transform().GetSiblingIndex());
+    EXPECT_LT(coinCounter->transform().GetSiblingIndex(), other.transform().GetSiblingIndex())
+        << "put back in front of its siblings";
 
     popups().Register("QueuePopup");
     RunUntilOpened();
     EXPECT_EQ("Hud", CoinCounterParent()) << "not listed for this popup";
+}
+
+TEST_F(BlackenManagerTest, OverlayDecidesAndTheWalkEndsAtTheFirstRaisedObject) {
+    Engine::GameObject& badge = Object("Hud/Badge");
+    auto badgeParent = [&] { return badge.transform().parent()->gameObject().name(); };
+    popups().Register("QueuePopup");
+    RunUntilOpened();
+    EXPECT_EQ("Background", badgeParent());
+
+    // While an overlay is shown only its content type counts.
+    overlays().Open("LoadingOverlay");
+    EXPECT_EQ("Hud", badgeParent());
+    overlays().Close();
+    EXPECT_EQ("Background", badgeParent());
+
+    // The counter, earlier in the list, rises for this overlay: the walk stops there, and the
+    // badge stays raised although the overlay now decides.
+    overlays().Open("ExampleOverlay");
+    EXPECT_EQ("Background", CoinCounterParent());
+    EXPECT_EQ("Background", badgeParent());
+    overlays().Close();
+    popups().Close();
+    RunUntilNoPopup();
+    EXPECT_EQ("Hud", badgeParent());
+    EXPECT_EQ("Hud", CoinCounterParent());
 }
 
 }  // namespace

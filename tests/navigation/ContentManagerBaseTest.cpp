@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Resources.h"
 #include "navigation/Nav.h"
 #include "navigation/examples/ExampleViews.h"
 #include "tests/navigation/NavFixture.h"
@@ -107,6 +110,14 @@ TEST_F(ContentManagerBaseTest, EventsInOrderAndClosedListenersSeeTheManagerIdle)
     EXPECT_EQ(overlays().GetOverlayView("ExampleOverlay"), overlays().PreviousOverlayView.get());
 }
 
+TEST_F(ContentManagerBaseTest, OverlayClosingItselfRaisesClosedButNotClosing) {
+    overlays().Open("LoadingOverlay");
+    RecordEvents();
+    overlays().ActiveOverlayView()->CloseOverlay();
+    EXPECT_EQ(std::vector<std::string>{"Overlay.Closed:LoadingOverlay"}, events);
+    EXPECT_EQ(nullptr, overlays().ActiveView());
+}
+
 TEST_F(ContentManagerBaseTest, LateClosedReportIsRefused) {
     expectNoErrors = false;
     RecordEvents();
@@ -136,6 +147,51 @@ TEST_F(ContentManagerBaseTest, GetDefinitionFindsTheViewOfAClass) {
               panels().GetDefinition<Examples::ExampleAnimatedPanel>());
     EXPECT_EQ(popups().GetPopupView("AsyncPopup"),
               popups().GetDefinition<Examples::ExampleAsyncPopup>());
+}
+
+// A view template whose definitions name an object without a view, or a view template with an
+// unknown component, is refused when it loads, with a message naming file, object and setting.
+class BrokenViewTemplateTest : public TestSupport::EngineTest {
+protected:
+    void SetUp() override {
+        Examples::RegisterExampleTypes();
+        Engine::Resources::SetContentDir(dataDir.path());
+        std::filesystem::create_directories(dataDir.path() / "ui");
+    }
+    void TearDown() override { Engine::Resources::SetContentDir({}); }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dataDir.path() / "ui" / (name + ".json")) << text;
+    }
+};
+
+TEST_F(BrokenViewTemplateTest, RefusedWithAMessageNamingTheSetting) {
+    Write("NoView", R"({"name": "Nav", "components": [
+        {"type": "PanelManager", "Variations": {"Default": {"Menu": "Menu"}}}],
+      "children": [{"name": "Menu", "components": [{"type": "Image"}]}]})");
+    Write("WrongComponent", R"({"name": "Popup", "components": [{"type": "PopupVeiw"}]})");
+    Write("WrongValue", R"({"name": "Nav", "components": [
+        {"type": "PopupManager", "_noDuplicateList": "Shop"}]})");
+
+    struct Case {
+        const char* resource;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"UI/NoView",
+                  "object 'Nav': component 'PanelManager': setting 'Variations': "
+                  "entry 'Default': entry 'Menu': object 'Menu' has no component of "
+                  "the needed type"},
+             Case{"UI/WrongComponent", "object 'Popup': unknown component type 'PopupVeiw'"},
+             Case{"UI/WrongValue",
+                  "object 'Nav': component 'PopupManager': setting "
+                  "'_noDuplicateList': expected an object, got string"},
+         }) {
+        log.Clear();
+        EXPECT_EQ(nullptr, Engine::Resources::Load(c.resource)) << c.resource;
+        auto errors = log.Texts(LogChannel::Error);
+        ASSERT_EQ(1u, errors.size()) << c.resource;
+        EXPECT_NE(std::string::npos, errors[0].find(c.message)) << errors[0];
+    }
 }
 
 }  // namespace

@@ -85,11 +85,14 @@ TEST_F(PopupManagerTest, StackEntriesJumpAheadOfQueuedOnes) {
 
 TEST_F(PopupManagerTest, RegisteringTheSameTypeTwiceQueuesItTwiceUnlessListedAsNoDuplicate) {
     expectNoErrors = false;
+    int incoming = 0;
+    popups().IncomingPopupScreen.Add([&] { ++incoming; });
     popups().Register(Params("QueuePopup"));
     popups().Register(Params("QueuePopup"));
     popups().Register(Params("AsyncPopup"));
     popups().Register(Params("AsyncPopup"));
     EXPECT_EQ(3u, popups().WaitList().Count());
+    EXPECT_EQ(3, incoming) << "raised for accepted registrations only";
     EXPECT_EQ(
         std::vector<std::string>{
             "[PopupManager] : Same content with type AsyncPopup exists in queue. Discarding..."},
