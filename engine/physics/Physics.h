@@ -43,6 +43,12 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Infinity,
                                               int layerMask = DefaultRaycastLayers);
 
+    // Whether colliders on the two layers meet at all: an ignored pair gets no trigger contacts
+    // and no collisions, in every world. Every pair meets until told otherwise. Ray casts go by
+    // their layer mask alone.
+    static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int layer1, int layer2);
+
     static Vector3 gravity();
     static void SetGravity(Vector3 gravity);
     // Brings colliders and bodies in line with transforms moved since the last step.

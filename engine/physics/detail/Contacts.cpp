@@ -1,6 +1,9 @@
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace Engine::PhysicsDetail {
@@ -48,6 +51,20 @@ bool IsTrigger(const btCollisionObject* o) {
            static_cast<const ColliderEntry*>(o->getUserPointer())->trigger();
 }
 
+// The layers of an object's colliders: its own, or those of a body's solid children.
+uint32_t LayersOf(const Side& s) {
+    if (s.collider) return LayerBit(s.collider->layer);
+    uint32_t layers = 0;
+    for (const ColliderEntry* e : s.body->colliders) {
+        if (e->child >= 0) layers |= LayerBit(e->layer);
+    }
+    return layers;
+}
+
+bool LayersMeet(const ColliderEntry& a, const ColliderEntry& b) {
+    return (MeetingLayers(a.layer) & LayerBit(b.layer)) != 0;
+}
+
 uint64_t Key(const ColliderEntry& a, const ColliderEntry& b) {
     uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
     return hi << 32 | lo;
@@ -57,37 +74,49 @@ bool ByKey(const Overlap& a, const Overlap& b) {
     return a.key < b.key;
 }
 
-// Collects every collider a swept shape meets that makes a trigger pair with the mover,
-// leaving out those it already overlapped: they cannot be entered again.
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(ColliderEntry& mover, const std::vector<Overlap>& overlapping,
-                  std::vector<std::pair<float, ColliderEntry*>>& hits)
-        : _mover(mover), _overlapping(overlapping), _hits(hits) {}
+bool Contains(const std::vector<Overlap>& overlaps, uint64_t key) {
+    Overlap probe{key, nullptr, nullptr};
+    return std::binary_search(overlaps.begin(), overlaps.end(), probe, ByKey);
+}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Side other = SideOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!other.collider) return other.body != _mover.body;  // children are checked one by one
-        return ReportsOverlap(SideOf(_mover), other) && !Overlapping(*other.collider);
+// The collider's world pose as Bullet has it.
+btTransform WorldTransform(const ColliderEntry& e) {
+    if (e.object) return e.object->getWorldTransform();
+    return e.body->body->getWorldTransform() * e.body->compound->getChildTransform(e.child);
+}
+
+// Whether two colliders touch or overlap: exactly when one is a sphere, else the distance
+// between their cores is at most their margins together (GJK alone, no penetration depth).
+bool Touch(const ColliderEntry& a, const ColliderEntry& b) {
+    btTransform ta = WorldTransform(a), tb = WorldTransform(b);
+    if (a.core.kind == Core::Point) return Touches(b.core, tb, ta.getOrigin(), a.core.radius);
+    if (b.core.kind == Core::Point) return Touches(a.core, ta, tb.getOrigin(), b.core.radius);
+    btGjkEpaSolver2::sResults r;
+    if (btGjkEpaSolver2::Distance(a.shape.get(), ta, b.shape.get(), tb,
+                                  tb.getOrigin() - ta.getOrigin(), r)) {
+        return r.distance <= a.shape->getMargin() + b.shape->getMargin();
     }
+    return r.status == btGjkEpaSolver2::sResults::Penetrating;
+}
+
+// The first time of contact of a shape cast against one collider.
+struct FirstContact : btCollisionWorld::ConvexResultCallback {
+    bool hit = false;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* other = ColliderOf(r.m_hitCollisionObject, child);
-        if (other && ReportsOverlap(SideOf(_mover), SideOf(*other)) && !Overlapping(*other)) {
-            _hits.emplace_back(r.m_hitFraction, other);
-        }
-        return m_closestHitFraction;  // stays 1: every hit along the way counts
+        hit = true;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
     }
-
-private:
-    bool Overlapping(const ColliderEntry& other) const {
-        Overlap probe{Key(_mover, other), nullptr, nullptr};
-        return std::binary_search(_overlapping.begin(), _overlapping.end(), probe, ByKey);
-    }
-
-    ColliderEntry& _mover;
-    const std::vector<Overlap>& _overlapping;
-    std::vector<std::pair<float, ColliderEntry*>>& _hits;
 };
+
+// Trigger pairs are tested by CollectEnters; Bullet's narrow phase sees only solid pairs.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (IsTrigger(o0) || IsTrigger(o1)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 }  // namespace
 
@@ -106,7 +135,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     auto empty = [](const Side& s) {
         return !s.collider && s.body->compound->getNumChildShapes() == 0;
     };
-    return !empty(a) && !empty(b) && MayMeet(a, b);
+    return !empty(a) && !empty(b) && MayMeet(a, b) && LayersMeet(LayersOf(a), LayersOf(b));
+}
+
+void InstallNearCallback(btCollisionDispatcher& dispatcher) {
+    dispatcher.setNearCallback(NearCallback);
 }
 
 void WorldImpl::Forget(ColliderEntry& e) {
@@ -114,31 +147,46 @@ void WorldImpl::Forget(ColliderEntry& e) {
 }
 
 // The overlaps that began in this step, in order: what kinematic bodies passed through
-// (along each path), then what overlaps now and did not before.
+// (body by body, each along its path), then what overlaps now and did not before. Only the
+// pairs the broad phase found are tested; a travelling collider's bounds cover its path.
 void WorldImpl::CollectEnters() {
     _enters.clear();
     _entered.clear();
+    _swept.clear();
+    _current.clear();
+    btBroadphasePairArray& pairs = _broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        if (!IsTrigger(o0) && !IsTrigger(o1)) continue;
+        Side a = SideOf(o0), b = SideOf(o1);
+        auto each = [](const Side& s, auto&& f) {
+            if (s.collider) {
+                f(*s.collider);
+                return;
+            }
+            for (ColliderEntry* e : s.body->colliders) {
+                if (e->child >= 0) f(*e);
+            }
+        };
+        each(a, [&](ColliderEntry& ea) { each(b, [&](ColliderEntry& eb) { TestPair(ea, eb); }); });
+    }
     auto enter = [this](ColliderEntry* first, ColliderEntry* second) {
         uint64_t key = Key(*first, *second);
-        Overlap probe{key, nullptr, nullptr};
-        if (std::binary_search(_overlaps.begin(), _overlaps.end(), probe, ByKey)) return;
+        if (Contains(_overlaps, key)) return;
         if (std::find(_entered.begin(), _entered.end(), key) != _entered.end()) return;
         _entered.push_back(key);
         _enters.push_back({first->collider, second->collider});
     };
-    for (auto& owned : _bodies) {
-        BodyEntry& b = *owned;
-        if (!b.moving) continue;
-        _swept.clear();
-        for (ColliderEntry* e : b.colliders)
-            Sweep(*e, b.from * e->local, b.to * e->local);
-        std::stable_sort(_swept.begin(), _swept.end(), [](const SweptHit& x, const SweptHit& y) {
-            return x.fraction < y.fraction;
-        });
-        for (const SweptHit& h : _swept)
-            enter(h.mover, h.other);
-    }
-    ReadOverlaps();
+    std::stable_sort(_swept.begin(), _swept.end(), [](const SweptHit& x, const SweptHit& y) {
+        return x.body != y.body ? x.body < y.body : x.fraction < y.fraction;
+    });
+    for (const SweptHit& h : _swept)
+        enter(h.mover, h.other);
+    std::sort(_current.begin(), _current.end(), ByKey);
+    _current.erase(std::unique(_current.begin(), _current.end(),
+                               [](const Overlap& x, const Overlap& y) { return x.key == y.key; }),
+                   _current.end());
     for (const Overlap& o : _current) {
         if (!o.a->body && o.b->body) {
             enter(o.b, o.a);
@@ -149,46 +197,38 @@ void WorldImpl::CollectEnters() {
     _overlaps.swap(_current);
 }
 
-void WorldImpl::Sweep(ColliderEntry& e, const Pose& from, const Pose& to) {
-    // The two ends of a shorter move cover its path but for a sliver at the sides.
-    if (Vector3::Distance(from.position, to.position) <= e.innerRadius) return;
-    _sweepHits.clear();
-    SweepCallback callback(e, _overlaps, _sweepHits);
-    _dynamics.convexSweepTest(e.shape.get(), ToBt(from), ToBt(to), callback);
-    for (const auto& [fraction, other] : _sweepHits)
-        _swept.push_back({fraction, &e, other});
+// One pair of colliders the broad phase put together: the paths of travelling ones through
+// the other, and whether they overlap where they are now.
+void WorldImpl::TestPair(ColliderEntry& a, ColliderEntry& b) {
+    if (!ReportsOverlap(SideOf(a), SideOf(b)) || !LayersMeet(a, b)) return;
+    // What already overlapped cannot be entered on the way.
+    if (!Contains(_overlaps, Key(a, b))) {
+        SweepInto(a, b);
+        SweepInto(b, a);
+    }
+    if (Touch(a, b)) {
+        _current.push_back({Key(a, b), &a, &b});
+    }
 }
 
-// The trigger pairs in contact after the step, read from Bullet's contact manifolds.
-void WorldImpl::ReadOverlaps() {
-    _current.clear();
-    int count = _dispatcher.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        if (!IsTrigger(o0) && !IsTrigger(o1)) continue;
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > 0) continue;
-            ColliderEntry* a = ColliderOf(o0, pt.m_index0);
-            ColliderEntry* b = ColliderOf(o1, pt.m_index1);
-            if (a && b) _current.push_back({Key(*a, *b), a, b});
-        }
-        // Bullet keeps old points of deep overlaps; start afresh next step.
-        m->clearManifold();
+void WorldImpl::SweepInto(ColliderEntry& mover, ColliderEntry& other) {
+    BodyEntry* b = mover.body;
+    if (!b || !b->moving) return;
+    Pose from = b->from * mover.local, to = b->to * mover.local;
+    // The two ends of a shorter move cover its path but for a sliver at the sides.
+    if (Vector3::Distance(from.position, to.position) <= mover.innerRadius) return;
+    if (mover.core.kind == Core::Point) {
+        // A sphere's sweep is exact: a point's path against the other grown by its radius.
+        std::optional<CastHit> hit = Cast(other.core, WorldTransform(other), ToBt(from.position),
+                                          ToBt(to.position - from.position), mover.core.radius);
+        if (hit && !hit->inside) _swept.push_back({b->slot, hit->fraction, &mover, &other});
+        return;
     }
-    // Bullet does not look at pairs whose objects both sleep: they stay as they were.
-    for (const Overlap& o : _overlaps) {
-        if (!o.a->bulletObject()->isActive() && !o.b->bulletObject()->isActive()) {
-            _current.push_back(o);
-        }
-    }
-    std::sort(_current.begin(), _current.end(), ByKey);
-    _current.erase(std::unique(_current.begin(), _current.end(),
-                               [](const Overlap& x, const Overlap& y) { return x.key == y.key; }),
-                   _current.end());
+    FirstContact contact;
+    btCollisionWorld::objectQuerySingle(mover.shape.get(), ToBt(from), ToBt(to),
+                                        other.bulletObject(), other.shape.get(),
+                                        WorldTransform(other), contact, 0);
+    if (contact.hit) _swept.push_back({b->slot, contact.m_closestHitFraction, &mover, &other});
 }
 
 // Calls OnTriggerEnter on both sides of each overlap that began. A callback may destroy

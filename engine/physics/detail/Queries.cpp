@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/detail/WorldImpl.h"
@@ -21,41 +19,50 @@ bool InMask(const ColliderEntry& e, int layerMask) {
     return LayerInMask(e.collider->gameObject().layer(), layerMask);
 }
 
-// Keeps the nearest hit, or every hit, on the layers of the mask.
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    RayCallback(int layerMask, std::vector<Found>* all) : _layerMask(layerMask), _all(all) {
-        // Bullet's default ray test against convex shapes is off by millimetres.
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// Tests the ray exactly against each collider whose bounds it passes, on the layers of the
+// mask; keeps the nearest hit, or every hit. Colliders that contain the origin are skipped.
+struct RayVisitor : btBroadphaseRayCallback {
+    RayVisitor(const btVector3& from, const btVector3& to, int layerMask, std::vector<Found>* all)
+        : _from(from), _delta(to - from), _layerMask(layerMask), _all(all) {
+        btVector3 dir = _delta.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(_delta);
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool process(const btBroadphaseProxy* proxy) override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() != kColliderObject) return true;  // children are checked one by one
-        return InMask(*static_cast<const ColliderEntry*>(o->getUserPointer()), _layerMask);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
-                             bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = ColliderOf(r.m_collisionObject, child);
-        if (!e || !InMask(*e, _layerMask)) return m_closestHitFraction;
-        btVector3 normal =
-            normalInWorldSpace
-                ? r.m_hitNormalLocal
-                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Found found{r.m_hitFraction, e, normal};
-        if (_all) {
-            _all->push_back(found);
-            return m_closestHitFraction;
+        if (o->getUserIndex() == kColliderObject) {
+            Test(*static_cast<ColliderEntry*>(o->getUserPointer()));
+            return true;
         }
-        nearest = found;
-        m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
+        for (ColliderEntry* e : static_cast<const BodyEntry*>(o->getUserPointer())->colliders) {
+            if (e->child >= 0) Test(*e);
+        }
+        return true;
     }
 
     std::optional<Found> nearest;
 
 private:
+    void Test(ColliderEntry& e) {
+        if (!InMask(e, _layerMask)) return;
+        btTransform pose = e.object ? e.object->getWorldTransform()
+                                    : e.body->body->getWorldTransform() *
+                                          e.body->compound->getChildTransform(e.child);
+        std::optional<CastHit> hit = Cast(e.core, pose, _from, _delta, 0);
+        if (!hit || hit->inside) return;
+        Found found{hit->fraction, &e, hit->normal};
+        if (_all) {
+            _all->push_back(found);
+        } else if (!nearest || found.fraction < nearest->fraction) {
+            nearest = found;
+        }
+    }
+
+    btVector3 _from, _delta;
     int _layerMask;
     std::vector<Found>* _all;
 };
@@ -87,10 +94,11 @@ float WorldImpl::RayLength(const Ray& ray, float maxDistance) {
 std::optional<RaycastHit> WorldImpl::Raycast(const Ray& ray, float maxDistance, int layerMask) {
     if (!(maxDistance > 0) || ray.direction == Vector3::zero()) return std::nullopt;
     float length = RayLength(ray, maxDistance);
-    RayCallback callback(layerMask, nullptr);
-    _dynamics.rayTest(ToBt(ray.origin), ToBt(ray.GetPoint(length)), callback);
-    if (!callback.nearest) return std::nullopt;
-    return MakeHit(*callback.nearest, ray, length);
+    btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
+    RayVisitor visitor(from, to, layerMask, nullptr);
+    _broadphase.rayTest(from, to, visitor);
+    if (!visitor.nearest) return std::nullopt;
+    return MakeHit(*visitor.nearest, ray, length);
 }
 
 std::vector<RaycastHit> WorldImpl::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
@@ -98,8 +106,9 @@ std::vector<RaycastHit> WorldImpl::RaycastAll(const Ray& ray, float maxDistance,
     if (!(maxDistance > 0) || ray.direction == Vector3::zero()) return hits;
     float length = RayLength(ray, maxDistance);
     std::vector<Found> found;
-    RayCallback callback(layerMask, &found);
-    _dynamics.rayTest(ToBt(ray.origin), ToBt(ray.GetPoint(length)), callback);
+    btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
+    RayVisitor visitor(from, to, layerMask, &found);
+    _broadphase.rayTest(from, to, visitor);
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.fraction < b.fraction; });
     hits.reserve(found.size());

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace Engine::PhysicsDetail {
@@ -24,6 +25,8 @@ WorldImpl::WorldImpl()
     // Static colliders sleep; their bounds are updated when they move.
     _dynamics.setForceUpdateAllAabbs(false);
     _broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_filter);
+    InstallNearCallback(_dispatcher);
+    _layerMatrixVersion = LayerMatrixVersion();
 }
 
 WorldImpl::~WorldImpl() {
@@ -78,9 +81,11 @@ void WorldImpl::Remove(Collider& c) {
 void WorldImpl::Attach(ColliderEntry& e) {
     Collider& c = *e.collider;
     e.params = ReadShapeParams(c);
+    e.layer = c.gameObject().layer();
     e.innerRadius = InnerRadius(e.params);
     e.shape = MakeShape(e.params, c.gameObject().name());
     e.shape->setUserPointer(&e);
+    e.core = CoreOf(*e.shape);
     e.body = FindBody(c);
     Pose own = LocalPose(e.params);
     e.local = own;
@@ -101,9 +106,8 @@ void WorldImpl::Attach(ColliderEntry& e) {
         flags |=
             e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         e.object->setCollisionFlags(flags);
-        // A collider on a body is checked every step; a static one only against bodies
-        // that are awake.
-        e.object->forceActivationState(e.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        // The world keeps the bounds of these objects itself (see PlaceAttachedObjects).
+        e.object->forceActivationState(ISLAND_SLEEPING);
         PlaceOwnObject(e);
         _dynamics.addCollisionObject(e.object.get());
     }
@@ -229,6 +233,21 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
     b.inWorld = !rb._isKinematic || solid;
     if (b.inWorld) _dynamics.addRigidBody(&body);
     body.setGravity(gravity ? _dynamics.getGravity() : btVector3(0, 0, 0));
+}
+
+void WorldImpl::RefreshPairsForLayers() {
+    uint64_t version = LayerMatrixVersion();
+    if (version == _layerMatrixVersion) return;
+    _layerMatrixVersion = version;
+    // New proxies are paired again through the filter, which reads the matrix.
+    for (auto& e : _colliders) {
+        if (!e->object) continue;
+        _dynamics.refreshBroadphaseProxy(e->object.get());
+        e->sweptBounds = false;
+    }
+    for (auto& b : _bodies) {
+        if (b->inWorld) _dynamics.refreshBroadphaseProxy(b->body.get());
+    }
 }
 
 Vector3 WorldImpl::gravity() const {

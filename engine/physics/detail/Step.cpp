@@ -5,12 +5,21 @@
 
 namespace Engine::PhysicsDetail {
 
+namespace {
+
+// Room for contacts at the edge of a collider's bounds, as Bullet leaves around its own.
+constexpr float kBoundsMargin = 0.02f;
+
+}  // namespace
+
 void WorldImpl::Step(float dt) {
+    RefreshPairsForLayers();
     SyncColliders();
     SyncBodies(true);
     PlaceAttachedObjects();
     _dynamics.stepSimulation(dt, 0);
     WriteBack();
+    WidenMovingBodies();
     CollectEnters();
     Deliver();
 }
@@ -28,7 +37,7 @@ void WorldImpl::SyncColliders() {
     for (size_t i = 0; i < _colliders.size(); ++i) {
         ColliderEntry& e = *_colliders[i];
         const Collider& c = *e.collider;
-        if (!(ReadShapeParams(c) == e.params)) {
+        if (!(ReadShapeParams(c) == e.params) || c.gameObject().layer() != e.layer) {
             Detach(e);
             Attach(e);
             continue;
@@ -84,16 +93,53 @@ void WorldImpl::Teleport(BodyEntry& b, const Pose& pose) {
     if (b.inWorld) _dynamics.updateSingleAabb(b.body.get());
 }
 
-// Triggers on bodies have objects of their own that follow the body.
+// Triggers on bodies have objects of their own that follow the body. Their bounds in the
+// broad phase cover the whole travel of the step, so that the pairs it finds include
+// everything on the way.
 void WorldImpl::PlaceAttachedObjects() {
     for (auto& owned : _bodies) {
         BodyEntry& b = *owned;
         Pose frame = b.moving ? b.to : FromBt(b.body->getWorldTransform());
         for (ColliderEntry* e : b.colliders) {
             if (!e->object) continue;
-            e->pose = frame * e->local;
-            e->object->setWorldTransform(ToBt(e->pose));
+            Pose pose = frame * e->local;
+            if (!b.moving && !e->sweptBounds && pose == e->pose) continue;
+            e->pose = pose;
+            e->object->setWorldTransform(ToBt(pose));
+            Pose from = b.from * e->local;
+            SetBounds(*e, b.moving ? &from : nullptr);
         }
+    }
+}
+
+// The bounds of a collider's own object where it is, and with `from` where it came from.
+void WorldImpl::SetBounds(ColliderEntry& e, const Pose* from) {
+    btVector3 lo, hi;
+    e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
+    if (from) {
+        btVector3 lo0, hi0;
+        e.shape->getAabb(ToBt(*from), lo0, hi0);
+        lo.setMin(lo0);
+        hi.setMax(hi0);
+    }
+    btVector3 margin(kBoundsMargin, kBoundsMargin, kBoundsMargin);
+    _broadphase.setAabb(e.object->getBroadphaseHandle(), lo - margin, hi + margin, &_dispatcher);
+    e.sweptBounds = from != nullptr;
+}
+
+// Bullet gave travelling bodies' solid colliders the bounds of where they ended; widen them
+// over the path. The next step's bounds update narrows them again.
+void WorldImpl::WidenMovingBodies() {
+    for (auto& owned : _bodies) {
+        BodyEntry& b = *owned;
+        if (!b.moving || !b.inWorld) continue;
+        btVector3 lo, hi, lo0, hi0;
+        b.compound->getAabb(ToBt(b.to), lo, hi);
+        b.compound->getAabb(ToBt(b.from), lo0, hi0);
+        lo.setMin(lo0);
+        hi.setMax(hi0);
+        btVector3 margin(kBoundsMargin, kBoundsMargin, kBoundsMargin);
+        _broadphase.setAabb(b.body->getBroadphaseHandle(), lo - margin, hi + margin, &_dispatcher);
     }
 }
 
@@ -137,7 +183,7 @@ void WorldImpl::WriteBack() {
             if (!e->object) continue;
             e->pose = w.pose * e->local;
             e->object->setWorldTransform(ToBt(e->pose));
-            _dynamics.updateSingleAabb(e->object.get());
+            SetBounds(*e, nullptr);
         }
     }
 }

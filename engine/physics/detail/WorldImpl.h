@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/Bridge.h"
+#include "engine/physics/detail/Geometry.h"
 #include "engine/physics/detail/Shapes.h"
 
 namespace Engine::PhysicsDetail {
@@ -34,14 +35,18 @@ struct ColliderEntry {
     size_t slot = 0;            // index in the world's list
     BodyEntry* body = nullptr;  // the rigid body it moves with; null when static
     ShapeParams params;
+    int layer = 0;          // the object's layer when the collider was attached
     float innerRadius = 0;  // moves longer than this are swept
     std::unique_ptr<btConvexInternalShape> shape;
+    Core core;  // the shape's exact form
     // Static colliders and triggers have an object of their own; solid colliders on a body
     // are children of the body's compound shape instead.
     std::unique_ptr<btCollisionObject> object;
     int child = -1;
     Pose local;  // relative to the body's object, or to the own object when static
     Pose pose;   // the own object's world pose as last given to Bullet
+    // The own object's bounds cover its travel in the last step, not only where it ended.
+    bool sweptBounds = false;
 
     bool trigger() const { return params.trigger; }
     btCollisionObject* bulletObject() const;
@@ -76,11 +81,14 @@ struct Overlap {
 // The collider of a Bullet object; for a body, of the compound's child (-1: none).
 ColliderEntry* ColliderOf(const btCollisionObject* object, int child);
 
-// Decides which Bullet object pairs are worth a narrow phase: contacts need a dynamic
-// body; trigger overlaps need a rigid body on one side.
+// Decides which Bullet object pairs the broad phase keeps: contacts need a dynamic body;
+// trigger overlaps need a rigid body on one side; the layers must meet.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
+
+// Leaves trigger pairs out of Bullet's narrow phase: the world tests them itself.
+void InstallNearCallback(btCollisionDispatcher& dispatcher);
 
 class WorldImpl {
 public:
@@ -105,6 +113,8 @@ public:
     // Step.cpp
     void Step(float dt);
     void SyncTransforms();
+    // The world's collision pairs when the layer matrix has changed since the last look.
+    void RefreshPairsForLayers();
 
     // Contacts.cpp
     void Forget(ColliderEntry& e);
@@ -115,6 +125,7 @@ public:
 
 private:
     struct SweptHit {
+        size_t body;  // the mover's body slot: paths are reported body by body
         float fraction;
         ColliderEntry* mover;
         ColliderEntry* other;
@@ -140,13 +151,15 @@ private:
     void SyncColliders();
     void SyncBodies(bool takeMoves);
     void PlaceAttachedObjects();
+    void SetBounds(ColliderEntry& e, const Pose* from);
+    void WidenMovingBodies();
     void WriteBack();
     void Teleport(BodyEntry& b, const Pose& pose);
 
     // Contacts.cpp
     void CollectEnters();
-    void Sweep(ColliderEntry& e, const Pose& from, const Pose& to);
-    void ReadOverlaps();
+    void TestPair(ColliderEntry& a, ColliderEntry& b);
+    void SweepInto(ColliderEntry& mover, ColliderEntry& other);
     void Deliver();
     void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
 
@@ -163,11 +176,11 @@ private:
     std::vector<std::unique_ptr<ColliderEntry>> _colliders;
     std::vector<std::unique_ptr<BodyEntry>> _bodies;
     uint32_t _nextId = 1;
+    uint64_t _layerMatrixVersion = 0;
 
     std::vector<Overlap> _overlaps;  // at the end of the last step, by key
     std::vector<Overlap> _current;
     std::vector<SweptHit> _swept;
-    std::vector<std::pair<float, ColliderEntry*>> _sweepHits;
     std::vector<Enter> _enters;
     std::vector<uint64_t> _entered;
     std::vector<Ref<Component>> _recipients;

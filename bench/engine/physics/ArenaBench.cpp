@@ -1,0 +1,400 @@
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+using namespace Engine;
+
+namespace {
+
+// The game's arena under load: N bullets (kinematic trigger spheres on their own layer, moved
+// with MovePosition, so every move is swept) among 20 bumpers and 10 enemies (static trigger
+// boxes; each enemy has a kinematic chest with a solid sphere), on a solid ground inside four
+// trigger walls, with the aim indicator's 4 rays. One frame is one physics step and the rays.
+// The same arena is built through our layer and written directly against Bullet.
+constexpr float kStep = 0.02f;
+constexpr float kSpeed = 20;  // the bullet prefab's speed: 0.4 per step, more than the radius
+constexpr float kRadius = 0.15f;
+constexpr float kHeight = 1;  // bullets fly at the shot's height
+constexpr float kHalfWidth = 9, kNear = -6, kFar = 30;
+constexpr int kBumpers = 20, kEnemies = 10;
+constexpr int kBulletLayer = 8, kRagdollLayer = 11;
+const Vector3 kBumperSize{2.5f, 2, 0.3f}, kEnemySize{1, 2, 1};
+constexpr float kChestRadius = 0.3f;
+const Vector3 kRayOrigin{0, kHeight, kNear + 1};
+const Vector3 kRayDirections[] = {{-0.3f, 0, 1}, {-0.1f, 0, 1}, {0.1f, 0, 1}, {0.3f, 0, 1}};
+constexpr int kRayMask = ~((1 << 2) | (1 << kBulletLayer));  // the aim looks past bullets
+
+struct Placed {
+    Vector3 position;
+    float yaw;
+};
+
+Placed Bumper(int i) {
+    return {{-6 + static_cast<float>(i % 4) * 4, 0, 2 + static_cast<float>(i / 4) * 6},
+            static_cast<float>((i * 37) % 180 - 90)};
+}
+Vector3 Enemy(int i) {
+    return {-8 + static_cast<float>(i % 5) * 4, 0, 11 + static_cast<float>(i / 5) * 6};
+}
+// The four walls: centre and size.
+struct Wall {
+    Vector3 centre, size;
+};
+const Wall kWalls[] = {{{-kHalfWidth - 1, 3, 12}, {2, 6, 40}},
+                       {{kHalfWidth + 1, 3, 12}, {2, 6, 40}},
+                       {{0, 3, kNear - 1}, {22, 6, 2}},
+                       {{0, 3, kFar + 1}, {22, 6, 2}}};
+const Vector3 kGroundCentre{0, -0.5f, 12}, kGroundSize{40, 1, 60};
+
+// The bullets' flight, the same for both worlds: straight lines turned back at the arena's
+// edges, before the walls.
+struct Flight {
+    std::vector<Vector3> position;
+    std::vector<Vector3> direction;
+
+    explicit Flight(int bullets) {
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
+        };
+        for (int i = 0; i < bullets; ++i) {
+            position.push_back({(next() * 2 - 1) * (kHalfWidth - 0.5f), kHeight,
+                                kNear + 0.5f + next() * (kFar - kNear - 1)});
+            float angle = next() * 6.2831853f;
+            direction.push_back({std::cos(angle), 0, std::sin(angle)});
+        }
+    }
+    void Advance() {
+        for (size_t i = 0; i < position.size(); ++i) {
+            Vector3& p = position[i];
+            Vector3& d = direction[i];
+            p += d * (kSpeed * kStep);
+            if (std::fabs(p.x) > kHalfWidth - 0.5f) d.x = -std::copysign(std::fabs(d.x), p.x);
+            if (p.z < kNear + 0.5f) d.z = std::fabs(d.z);
+            if (p.z > kFar - 0.5f) d.z = -std::fabs(d.z);
+        }
+    }
+};
+
+void Report(benchmark::State& state, int bullets, int64_t enters, int64_t rayHits) {
+    state.SetComplexityN(bullets);
+    state.counters["enters"] =
+        benchmark::Counter(static_cast<double>(enters), benchmark::Counter::kAvgIterations);
+    state.counters["rayHits"] =
+        benchmark::Counter(static_cast<double>(rayHits), benchmark::Counter::kAvgIterations);
+    state.counters["perBullet"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * bullets,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Counts the contacts of a bullet with anything but another bullet.
+class BulletProbe : public Component {
+public:
+    int64_t* count = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+        if (other.gameObject().layer() != kBulletLayer) ++*count;
+    }
+};
+
+BoxCollider& AddBox(GameObject& o, Vector3 centre, Vector3 size, bool trigger) {
+    auto& box = o.AddComponent<BoxCollider>();
+    box.center = centre;
+    box.size = size;
+    box.isTrigger = trigger;
+    return box;
+}
+
+// With `ignoreBullets`, the layer matrix keeps bullets from meeting each other, as in the game.
+void BM_ArenaOurLayer(benchmark::State& state, bool ignoreBullets) {
+    const int n = static_cast<int>(state.range(0));
+    Physics::IgnoreLayerCollision(kBulletLayer, kBulletLayer, ignoreBullets);
+    World world;
+    Scene& scene = world.scene();
+    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    AddBox(scene.CreateGameObject("Ground"), kGroundCentre, kGroundSize, false);
+    for (const Wall& w : kWalls)
+        AddBox(scene.CreateGameObject("Wall"), w.centre, w.size, true);
+    for (int i = 0; i < kBumpers; ++i) {
+        GameObject& bumper = scene.CreateGameObject("Bumper");
+        bumper.transform().SetPosition(Bumper(i).position);
+        bumper.transform().SetRotation(Quaternion::Euler(0, Bumper(i).yaw, 0));
+        AddBox(bumper, {0, 1, 0}, kBumperSize, true);
+    }
+    for (int i = 0; i < kEnemies; ++i) {
+        GameObject& enemy = scene.CreateGameObject("Enemy");
+        enemy.transform().SetPosition(Enemy(i));
+        AddBox(enemy, {0, 1, 0}, kEnemySize, true);
+        GameObject& chest = scene.CreateGameObject("Chest");
+        chest.SetLayer(kRagdollLayer);
+        chest.transform().SetParent(&enemy.transform(), false);
+        chest.transform().SetLocalPosition({0, 1.3f, 0});
+        chest.AddComponent<Rigidbody>().SetIsKinematic(true);
+        chest.AddComponent<SphereCollider>().radius = kChestRadius;
+    }
+    int64_t enters = 0, rayHits = 0;
+    Flight flight(n);
+    std::vector<Rigidbody*> bullets;
+    for (int i = 0; i < n; ++i) {
+        GameObject& bullet = scene.CreateGameObject("Bullet");
+        bullet.SetLayer(kBulletLayer);
+        bullet.transform().SetPosition(flight.position[i]);
+        auto& rb = bullet.AddComponent<Rigidbody>();
+        rb.SetIsKinematic(true);
+        rb.SetUseGravity(false);
+        auto& sphere = bullet.AddComponent<SphereCollider>();
+        sphere.radius = kRadius;
+        sphere.isTrigger = true;
+        bullet.AddComponent<BulletProbe>().count = &enters;
+        bullets.push_back(&rb);
+    }
+    auto frame = [&] {
+        flight.Advance();
+        for (int i = 0; i < n; ++i)
+            bullets[i]->MovePosition(flight.position[i]);
+        physics.FixedStep(kStep);
+        for (Vector3 d : kRayDirections)
+            rayHits += physics.Raycast(Ray(kRayOrigin, d), Physics::Infinity, kRayMask) ? 1 : 0;
+    };
+    for (int i = 0; i < 50; ++i)
+        frame();
+    enters = rayHits = 0;
+    for (auto _ : state)
+        frame();
+    Report(state, n, enters, rayHits);
+}
+
+// The same arena on Bullet alone, the usual way: kinematic bodies with their targets set by
+// hand, one swept test per moving body against the world, overlaps read from the manifolds
+// and compared with the last step's. With `filtered`, collision groups keep bullets from
+// testing each other; without, every pair of nearby bullets is tested.
+constexpr int kBulletGroup = 1 << 6;
+constexpr int kStaticGroup = 1 << 7;
+constexpr int kChestGroup = 1 << 8;
+constexpr int kRayGroup = 1 << 9;
+
+btVector3 Bt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+
+uint64_t PairKey(int a, int b) {
+    return static_cast<uint64_t>(std::max(a, b)) << 32 | static_cast<uint32_t>(std::min(a, b));
+}
+
+// Every object on the way (that the groups allow) but those already overlapped.
+struct AllHits : btCollisionWorld::ConvexResultCallback {
+    const btCollisionObject* self = nullptr;
+    const std::vector<uint64_t>* overlapping = nullptr;
+    std::vector<std::pair<float, int>>* hits = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == self || !ConvexResultCallback::needsCollision(proxy)) return false;
+        uint64_t key = PairKey(self->getUserIndex(), other->getUserIndex());
+        return !std::binary_search(overlapping->begin(), overlapping->end(), key);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        hits->emplace_back(r.m_hitFraction, r.m_hitCollisionObject->getUserIndex());
+        return m_closestHitFraction;
+    }
+};
+
+class BareArena {
+public:
+    BareArena(int bullets, bool filtered)
+        : _n(bullets),
+          _bulletMask(kStaticGroup | kChestGroup | (filtered ? 0 : kBulletGroup)),
+          _flight(bullets),
+          _dispatcher(&_config),
+          _world(&_dispatcher, &_broadphase, &_solver, &_config),
+          _sphere(kRadius),
+          _chestSphere(kChestRadius),
+          _bumperBox(Bt(kBumperSize * 0.5f)),
+          _enemyBox(Bt(kEnemySize * 0.5f)),
+          _groundBox(Bt(kGroundSize * 0.5f)) {
+        _world.setForceUpdateAllAabbs(false);
+        AddStatic(_groundBox, btTransform(btQuaternion::getIdentity(), Bt(kGroundCentre)), false);
+        for (const Wall& w : kWalls) {
+            _wallBoxes.push_back(std::make_unique<btBoxShape>(Bt(w.size * 0.5f)));
+            AddStatic(*_wallBoxes.back(), btTransform(btQuaternion::getIdentity(), Bt(w.centre)),
+                      true);
+        }
+        for (int i = 0; i < kBumpers; ++i) {
+            Quaternion q = Quaternion::Euler(0, Bumper(i).yaw, 0);
+            Vector3 centre = Bumper(i).position + q * Vector3{0, 1, 0};
+            AddStatic(_bumperBox, btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(centre)), true);
+        }
+        for (int i = 0; i < kEnemies; ++i) {
+            btTransform pose(btQuaternion::getIdentity(), Bt(Enemy(i) + Vector3{0, 1, 0}));
+            AddStatic(_enemyBox, pose, true);
+            btTransform chest(btQuaternion::getIdentity(), Bt(Enemy(i) + Vector3{0, 1.3f, 0}));
+            auto body = Kinematic(_chestSphere, chest, 0);
+            _world.addRigidBody(body.get(), kChestGroup, kBulletGroup | kStaticGroup);
+            _chests.push_back(std::move(body));
+        }
+        for (int i = 0; i < _n; ++i) {
+            btTransform pose(btQuaternion::getIdentity(), Bt(_flight.position[i]));
+            auto body = Kinematic(_sphere, pose, btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            body->setUserIndex(i);
+            _world.addRigidBody(body.get(), kBulletGroup, _bulletMask);
+            _bullets.push_back(std::move(body));
+        }
+    }
+    ~BareArena() {
+        for (auto& b : _bullets)
+            _world.removeRigidBody(b.get());
+        for (auto& b : _chests)
+            _world.removeRigidBody(b.get());
+        for (auto& o : _statics)
+            _world.removeCollisionObject(o.get());
+    }
+
+    int64_t enters = 0;
+    int64_t rayHits = 0;
+
+    void Frame() {
+        _flight.Advance();
+        _entered.clear();
+        for (int i = 0; i < _n; ++i) {
+            btRigidBody& body = *_bullets[i];
+            btTransform from = body.getWorldTransform();
+            btTransform to(btQuaternion::getIdentity(), Bt(_flight.position[i]));
+            if (from.getOrigin().distance(to.getOrigin()) > kRadius) {
+                _hits.clear();
+                AllHits callback;
+                callback.self = &body;
+                callback.overlapping = &_overlaps;
+                callback.hits = &_hits;
+                callback.m_collisionFilterGroup = kBulletGroup;
+                callback.m_collisionFilterMask = _bulletMask;
+                _world.convexSweepTest(&_sphere, from, to, callback);
+                std::sort(_hits.begin(), _hits.end());
+                for (const auto& hit : _hits)
+                    Enter(i, hit.second);
+            }
+            body.setWorldTransform(to);
+        }
+        _world.stepSimulation(kStep, 0);
+        _current.clear();
+        for (int m = 0; m < _dispatcher.getNumManifolds(); ++m) {
+            btPersistentManifold* manifold = _dispatcher.getManifoldByIndexInternal(m);
+            for (int c = 0; c < manifold->getNumContacts(); ++c) {
+                if (manifold->getContactPoint(c).getDistance() > 0) continue;
+                _current.push_back(PairKey(manifold->getBody0()->getUserIndex(),
+                                           manifold->getBody1()->getUserIndex()));
+            }
+            manifold->clearManifold();
+        }
+        std::sort(_current.begin(), _current.end());
+        _current.erase(std::unique(_current.begin(), _current.end()), _current.end());
+        for (uint64_t key : _current)
+            Enter(static_cast<int>(key >> 32), static_cast<int>(key & 0xffffffffu));
+        _overlaps.swap(_current);
+        for (Vector3 d : kRayDirections) {
+            btVector3 from = Bt(kRayOrigin);
+            btVector3 to = from + Bt(d.normalized() * 100);
+            btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            callback.m_collisionFilterGroup = kRayGroup;
+            callback.m_collisionFilterMask = kStaticGroup | kChestGroup;
+            _world.rayTest(from, to, callback);
+            rayHits += callback.hasHit() ? 1 : 0;
+        }
+    }
+
+private:
+    void AddStatic(btCollisionShape& shape, const btTransform& pose, bool trigger) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&shape);
+        o->setWorldTransform(pose);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        o->setCollisionFlags(flags);
+        o->forceActivationState(ISLAND_SLEEPING);
+        o->setUserIndex(_n + static_cast<int>(_statics.size()));
+        _world.addCollisionObject(o.get(), kStaticGroup, kBulletGroup | kChestGroup | kRayGroup);
+        _statics.push_back(std::move(o));
+    }
+    std::unique_ptr<btRigidBody> Kinematic(btCollisionShape& shape, const btTransform& pose,
+                                           int extraFlags) {
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape));
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT | extraFlags);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        body->setUserIndex(-1 - static_cast<int>(_chests.size()));
+        return body;
+    }
+    // A contact of a bullet with anything but a bullet.
+    void Enter(int a, int b) {
+        uint64_t key = PairKey(a, b);
+        if (std::binary_search(_overlaps.begin(), _overlaps.end(), key)) return;
+        if (std::find(_entered.begin(), _entered.end(), key) != _entered.end()) return;
+        _entered.push_back(key);
+        bool aBullet = a >= 0 && a < _n, bBullet = b >= 0 && b < _n;
+        if (aBullet != bBullet) ++enters;
+    }
+
+    int _n;
+    int _bulletMask;
+    Flight _flight;
+    btDefaultCollisionConfiguration _config;
+    btCollisionDispatcher _dispatcher;
+    btDbvtBroadphase _broadphase;
+    btSequentialImpulseConstraintSolver _solver;
+    btDiscreteDynamicsWorld _world;
+    btSphereShape _sphere, _chestSphere;
+    btBoxShape _bumperBox, _enemyBox, _groundBox;
+    std::vector<std::unique_ptr<btBoxShape>> _wallBoxes;
+    std::vector<std::unique_ptr<btCollisionObject>> _statics;
+    std::vector<std::unique_ptr<btRigidBody>> _chests, _bullets;
+    std::vector<std::pair<float, int>> _hits;
+    std::vector<uint64_t> _overlaps, _current, _entered;
+};
+
+void BM_ArenaBareBullet(benchmark::State& state, bool filtered) {
+    const int n = static_cast<int>(state.range(0));
+    BareArena arena(n, filtered);
+    for (int i = 0; i < 50; ++i)
+        arena.Frame();
+    arena.enters = arena.rayHits = 0;
+    for (auto _ : state)
+        arena.Frame();
+    Report(state, n, arena.enters, arena.rayHits);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("bullets");
+    for (int n : {10, 100, 300, 1000})
+        b->Arg(n);
+}
+
+BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsIgnored, true)
+    ->Apply(Sizes)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsMeet, false)
+    ->Apply(Sizes)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ArenaBareBullet, allPairs, false)
+    ->Apply(Sizes)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ArenaBareBullet, bulletsFiltered, true)
+    ->Apply(Sizes)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
