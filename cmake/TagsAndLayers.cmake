@@ -28,6 +28,27 @@ function(ricochet_tags_and_layers target json)
     string(APPEND layers "inline constexpr int ${name} = ${number};\n")
     string(APPEND named "    {${name}, \"${name}\"},\n")
   endforeach()
+  # Pairs of layers whose colliders never meet (optional).
+  set(ignored "")
+  set(ignored_count 0)
+  string(JSON type ERROR_VARIABLE none TYPE "${text}" ignoreLayerCollisions)
+  if(type STREQUAL "ARRAY")
+    string(JSON ignored_count LENGTH "${text}" ignoreLayerCollisions)
+  endif()
+  if(ignored_count GREATER 0)
+    math(EXPR last "${ignored_count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON first ERROR_VARIABLE bad GET "${text}" ignoreLayerCollisions ${i} 0)
+      string(JSON second ERROR_VARIABLE bad2 GET "${text}" ignoreLayerCollisions ${i} 1)
+      foreach(name IN ITEMS "${first}" "${second}")
+        string(JSON number ERROR_VARIABLE unknown GET "${text}" layers "${name}")
+        if(unknown OR bad OR bad2)
+          message(FATAL_ERROR "${json}: ignoreLayerCollisions entry ${i} is not a pair of layer names from 'layers'")
+        endif()
+      endforeach()
+      string(APPEND ignored "    std::pair{${first}, ${second}},\n")
+    endforeach()
+  endif()
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/TagsAndLayers.h @ONLY CONTENT [[
 #pragma once
 
@@ -53,6 +74,10 @@ namespace Game::Layers {
 // The game's own layers by number, as LayerMask names them.
 inline constexpr std::array<std::pair<int, std::string_view>, @layer_count@> Named = {{
 @named@}};
+
+// The pairs of layers whose colliders never meet (Physics::IgnoreLayerCollision).
+inline constexpr std::array<std::pair<int, int>, @ignored_count@> IgnoredCollisions = {{
+@ignored@}};
 
 }  // namespace Game::Layers
 ]])

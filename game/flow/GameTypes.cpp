@@ -7,6 +7,7 @@
 #include "engine/core/ComponentTypes.h"
 #include "engine/effects/EffectsTypes.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -24,6 +25,7 @@ using namespace Scripts::Behaviours;
 using namespace Scripts::Utility::Tutorials;
 using Engine::ComponentTypes;
 using Engine::LayerMask;
+using Engine::Physics;
 using Engine::RegisterAnimationTypes;
 using Engine::RegisterCameraTypes;
 using Engine::RegisterComponent;
@@ -41,6 +43,8 @@ void RegisterGameTypes() {
     RegisterPhysicsTypes();
     for (const auto& [layer, name] : Layers::Named)
         LayerMask::SetLayerName(layer, std::string(name));
+    for (const auto& [layer1, layer2] : Layers::IgnoredCollisions)
+        Physics::IgnoreLayerCollision(layer1, layer2);
     RegisterCombatTypes();
     RegisterComponent<LevelBehaviour>("LevelBehaviour");
     RegisterComponent<EndGameBehaviour>("EndGameBehaviour");
