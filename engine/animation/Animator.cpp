@@ -338,7 +338,12 @@ SettingError ReadSpeed(Animator& animator, const Value& v, const BuildContext& c
 void Animator::RegisterSettings(ComponentTypeBuilder<Animator> type) {
     type.Custom("clips", ReadClips)
         .Field("defaultClip", &Animator::defaultClip)
-        .Custom("speed", ReadSpeed);
+        .Custom("speed", ReadSpeed)
+        .Check([](const Animator& animator) -> SettingError {
+            if (animator.defaultClip.empty() || animator.FindClip(animator.defaultClip) >= 0)
+                return std::nullopt;
+            return "the default clip '" + animator.defaultClip + "' is not one of its clips";
+        });
 }
 
 }  // namespace Engine

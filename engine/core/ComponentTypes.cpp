@@ -183,10 +183,11 @@ ComponentType& ComponentTypes::Add(std::string name,
         if (t.name == name) {
             t.create = std::move(create);
             t.settings.clear();
+            t.check = nullptr;
             return t;
         }
     }
-    Registry().push_back({std::move(name), std::move(create), {}});
+    Registry().push_back({std::move(name), std::move(create), {}, nullptr});
     return Registry().back();
 }
 

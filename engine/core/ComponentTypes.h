@@ -143,6 +143,9 @@ struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<std::pair<std::string, Apply>> settings;
+    // Checks the component once all its settings are applied (settings that must agree
+    // with each other); null when there is nothing to check.
+    std::function<SettingError(const Component&)> check;
 
     const Apply* FindSetting(std::string_view setting) const;
 };
@@ -190,6 +193,14 @@ public:
             [f = std::move(f)](Component& c, const Value& v, const BuildContext& ctx) {
                 return f(static_cast<T&>(c), v, ctx);
             });
+        return *this;
+    }
+
+    // A check of the whole component, run at load once its settings are applied.
+    ComponentTypeBuilder& Check(std::function<SettingError(const T&)> f) {
+        _type.check = [f = std::move(f)](const Component& c) {
+            return f(static_cast<const T&>(c));
+        };
         return *this;
     }
 

@@ -107,6 +107,10 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
             if (auto e = (*apply)(*p.component, value, context))
                 return fail(p.objectPath, where + *e);
         }
+        if (p.type->check) {
+            if (auto e = p.type->check(*p.component))
+                return fail(p.objectPath, "component '" + p.type->name + "': " + *e);
+        }
     }
     return true;
 }

@@ -14,9 +14,12 @@ using namespace Engine;
 
 namespace {
 
+// Trigger boxes scattered over a plane: placed in a line, in order, they would make Bullet's
+// bounding-volume tree a chain, and its inserts, not the loader, would set the pace.
 std::string Collider(int i) {
-    return R"({"type": "BoxCollider", "isTrigger": true, "center": [)" + std::to_string(i) +
-           R"(, 0, 0], "size": [1, 1, 1]})";
+    return R"({"type": "BoxCollider", "isTrigger": true, "center": [)" +
+           std::to_string(i * 7919 % 1000) + ", 0, " + std::to_string(i * 104729 % 997) +
+           R"(], "size": [1, 1, 1]})";
 }
 
 std::string OneObject(int count) {

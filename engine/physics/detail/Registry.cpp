@@ -45,11 +45,9 @@ WorldImpl& WorldImpl::Of(const Component& c) {
     return *PhysicsWorld::Of(c.gameObject().scene().world())._impl;
 }
 
-BodyEntry* WorldImpl::FindBody(const Collider& c) {
+BodyEntry* WorldImpl::FindBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
-        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->_entry) {
-            return rb->_entry;
-        }
+        if (auto it = _bodyOf.find(&t->gameObject()); it != _bodyOf.end()) return it->second;
     }
     return nullptr;
 }
@@ -162,6 +160,7 @@ void WorldImpl::Add(Rigidbody& rb) {
     b.body->setAngularVelocity(ToBt(rb._angularVelocity));
     _bodies.push_back(std::move(owned));
     rb._entry = &b;
+    _bodyOf.emplace(&rb.gameObject(), &b);
     RebuildBody(b);
     Reattach(rb.gameObject());
 }
@@ -172,6 +171,16 @@ void WorldImpl::Remove(Rigidbody& rb) {
     rb._velocity = FromBt(b->body->getLinearVelocity());
     rb._angularVelocity = FromBt(b->body->getAngularVelocity());
     rb._entry = nullptr;
+    if (auto it = _bodyOf.find(&rb.gameObject()); it != _bodyOf.end() && it->second == b) {
+        // Another body on the same object takes its place.
+        _bodyOf.erase(it);
+        for (const auto& other : _bodies) {
+            if (other.get() != b && &other->rigidbody->gameObject() == &rb.gameObject()) {
+                _bodyOf.emplace(&rb.gameObject(), other.get());
+                break;
+            }
+        }
+    }
     if (b->inWorld) _dynamics.removeRigidBody(b->body.get());
     std::vector<ColliderEntry*> attached = std::move(b->colliders);
     for (ColliderEntry* e : attached) {

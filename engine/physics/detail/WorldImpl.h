@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -141,7 +142,7 @@ private:
     };
 
     // Registry.cpp
-    static BodyEntry* FindBody(const Collider& c);
+    BodyEntry* FindBody(const Collider& c) const;
     void Attach(ColliderEntry& e);
     void Detach(ColliderEntry& e);
     void Reattach(GameObject& root);
@@ -175,6 +176,9 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> _colliders;
     std::vector<std::unique_ptr<BodyEntry>> _bodies;
+    // The body on each object that has one, so that finding a collider's body does not
+    // look through every component of its object (which may carry thousands of colliders).
+    std::unordered_map<const GameObject*, BodyEntry*> _bodyOf;
     uint32_t _nextId = 1;
     uint64_t _layerMatrixVersion = 0;
 

@@ -263,6 +263,10 @@ TEST(AnimatorData, BrokenClipsAreRefusedWithAClearMessage) {
         {R"([{"name": "A"}, {"name": "A"}])", "clip 1: a second clip named 'A'"},
         {R"([{"name": "A", "next": "B"}])", "clip 'A': next clip 'B' does not exist"},
         {R"({"name": "A"})", "setting 'clips': expected a list of clips, got object"},
+        // The text goes on after the clips with the component's other settings.
+        {R"([{"name": "A"}], "defaultClip": "B")",
+         "object 'S': component 'Animator': the default clip 'B' is not one of its clips"},
+        {R"([], "defaultClip": "Idle")", "the default clip 'Idle' is not one of its clips"},
     };
     Resources::SetContentDir(dir.path());
     std::filesystem::create_directories(dir.path() / "prefabs");
