@@ -47,18 +47,23 @@ int StepUntil(Engine::World& world, Done done, int limit = 600) {
     return done() ? limit : -1;
 }
 
+// After a second of settling, one frame per iteration, with the heap allocations per frame.
+void StepCountingAllocations(benchmark::State& state, Engine::World& world) {
+    for (int i = 0; i < 60; ++i)
+        world.Step(kFrame);
+    const std::size_t before = GameBench::AllocationCount();
+    for (auto _ : state)
+        world.Step(kFrame);
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(GameBench::AllocationCount() - before) / state.iterations());
+}
+
 // The frame of the navigation world with no view shown: the floor of the figures below. Heap
 // allocations per frame are counted; none are expected.
 void BM_IdleFrame(benchmark::State& state) {
     NavWorld nav;
     if (!nav.Ready()) return state.SkipWithError("the navigation object did not load");
-    for (int i = 0; i < 60; ++i)
-        nav.world.Step(kFrame);
-    const std::size_t before = GameBench::AllocationCount();
-    for (auto _ : state)
-        nav.world.Step(kFrame);
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(GameBench::AllocationCount() - before) / state.iterations());
+    StepCountingAllocations(state, nav.world);
 }
 BENCHMARK(BM_IdleFrame);
 
@@ -72,13 +77,7 @@ void BM_IdleFrameWithPanelAndPopup(benchmark::State& state) {
     Nav::Popup()->Opened.Add([&](const std::string&) { opened = true; });
     if (StepUntil(nav.world, [&] { return opened; }) < 0)
         return state.SkipWithError("the popup did not open");
-    for (int i = 0; i < 60; ++i)
-        nav.world.Step(kFrame);
-    const std::size_t before = GameBench::AllocationCount();
-    for (auto _ : state)
-        nav.world.Step(kFrame);
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(GameBench::AllocationCount() - before) / state.iterations());
+    StepCountingAllocations(state, nav.world);
     if (!Nav::Popup()->ActiveView()) state.SkipWithError("the popup closed");
 }
 BENCHMARK(BM_IdleFrameWithPanelAndPopup);

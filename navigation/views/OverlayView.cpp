@@ -5,6 +5,7 @@
 #include "engine/core/RecordSettings.h"
 #include "engine/ui/Button.h"
 #include "navigation/Nav.h"
+#include "navigation/views/CloseButtons.h"
 
 namespace KorvexNavigation {
 
@@ -39,27 +40,16 @@ void OverlayView::Close() {
 }
 
 void OverlayView::CloseButtonClicked() {
-    Engine::Button* button = CloseButton.get();
-    if (!button || !button->gameObject().activeSelf()) return;
+    if (!CloseButtons::IsShowing(CloseButton)) return;
     if (OverlayManager* overlays = Nav::Overlay()) overlays->Close();
 }
 
 void OverlayView::SetCloseButtonVisibility(bool willBeOpened) {
-    Engine::Button* button = CloseButton.get();
-    if (!button) return;
-    for (auto& element : _closeButtonElements) {
-        if (Engine::GameObject* o = element.get()) o->SetActive(willBeOpened);
-    }
-    button->gameObject().SetActive(willBeOpened);
-    // Removed first, so that showing the button twice still leaves one listener.
-    button->onClick.Remove(this, &OverlayView::CloseButtonClicked);
-    if (willBeOpened) button->onClick.Add(this, &OverlayView::CloseButtonClicked);
+    CloseButtons::SetVisibility(*this, CloseButton.get(), _closeButtonElements, willBeOpened);
 }
 
 void OverlayView::OnDestroy() {
-    if (Engine::Button* button = CloseButton.get()) {
-        button->onClick.Remove(this, &OverlayView::CloseButtonClicked);
-    }
+    CloseButtons::StopListening(*this, CloseButton.get());
 }
 
 }  // namespace KorvexNavigation

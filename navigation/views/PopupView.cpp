@@ -5,6 +5,7 @@
 #include "engine/core/RecordSettings.h"
 #include "engine/ui/Button.h"
 #include "navigation/Nav.h"
+#include "navigation/views/CloseButtons.h"
 
 namespace KorvexNavigation {
 
@@ -53,8 +54,7 @@ void PopupView::ClosePopupNow() {
 }
 
 void PopupView::CloseButtonClicked() {
-    Engine::Button* button = CloseButton.get();
-    if (!button || !button->gameObject().activeSelf()) return;
+    if (!CloseButtons::IsShowing(CloseButton)) return;
     if (PopupManager* popups = Nav::Popup()) popups->Close();
 }
 
@@ -69,21 +69,11 @@ void PopupView::CleanCloseCallback() {
 }
 
 void PopupView::SetCloseButtonVisibility(bool willBeOpened) {
-    Engine::Button* button = CloseButton.get();
-    if (!button) return;
-    for (auto& element : _closeButtonElements) {
-        if (Engine::GameObject* o = element.get()) o->SetActive(willBeOpened);
-    }
-    button->gameObject().SetActive(willBeOpened);
-    // Removed first, so that showing the button twice still leaves one listener.
-    button->onClick.Remove(this, &PopupView::CloseButtonClicked);
-    if (willBeOpened) button->onClick.Add(this, &PopupView::CloseButtonClicked);
+    CloseButtons::SetVisibility(*this, CloseButton.get(), _closeButtonElements, willBeOpened);
 }
 
 void PopupView::OnDestroy() {
-    if (Engine::Button* button = CloseButton.get()) {
-        button->onClick.Remove(this, &PopupView::CloseButtonClicked);
-    }
+    CloseButtons::StopListening(*this, CloseButton.get());
 }
 
 }  // namespace KorvexNavigation
