@@ -53,9 +53,7 @@ bool AsyncPopupView::OpenPopup(std::shared_ptr<Models::PopupParams> popupParams)
                         ? Engine::DateTime::MaxValue()
                         : Engine::DateTime::UtcNow().AddSeconds(_popupParams->WaitTimeInSeconds);
 
-    Engine::Routine timer = KorvexCoroutine::WithKind(KORVEX_ROUTINE_KIND(AsyncPopupView),
-                                                      &AsyncPopupView::WaitTimerRoutine,
-                                                      Engine::Ref<AsyncPopupView>(this));
+    Engine::Routine timer = WaitTimer();
     _waitTimerRoutineKey = KeyOf(timer);
     CoroutineController::StartCoroutine(std::move(timer), false);
 
@@ -72,6 +70,12 @@ bool AsyncPopupView::OpenPopup(std::shared_ptr<Models::PopupParams> popupParams)
         if (AsyncPopupView* view = self.get()) view->OnContentFinished(isStopped);
     });
     return true;
+}
+
+Engine::Routine AsyncPopupView::WaitTimer() {
+    return KorvexCoroutine::WithKind(KORVEX_ROUTINE_KIND(AsyncPopupView),
+                                     &AsyncPopupView::WaitTimerRoutine,
+                                     Engine::Ref<AsyncPopupView>(this));
 }
 
 Engine::Routine AsyncPopupView::WaitTimerRoutine(Engine::Ref<AsyncPopupView> self) {

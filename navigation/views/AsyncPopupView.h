@@ -40,6 +40,8 @@ protected:
     const KorvexLog::KorLog _log{"AsyncPopupView", KorvexLog::DebugLevels::Info};
 
 private:
+    // The wait-timer routine of this attempt (kind AsyncPopupView / WaitTimer).
+    Engine::Routine WaitTimer();
     static Engine::Routine WaitTimerRoutine(Engine::Ref<AsyncPopupView> self);
     static Engine::Routine WaitOneFrame();
     void OnContentFinished(bool isStopped);

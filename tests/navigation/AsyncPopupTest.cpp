@@ -70,9 +70,17 @@ TEST_F(AsyncPopupTest, ContentPastItsWaitClosesTheAttemptUnseen) {
     popups().Register(params);
     Run(0.9f);
     EXPECT_EQ("LoadingOverlay", ActiveOverlay());
+    EXPECT_TRUE(
+        KorvexCoroutine::CoroutineController::IsCoroutineRunning("AsyncPopupViewWaitTimer"));
+    EXPECT_TRUE(KorvexCoroutine::CoroutineController::IsCoroutineRunning(
+        "ExampleAsyncPopupInitializeContent"));
     Run(0.5f);
     EXPECT_TRUE(log.Contains(LogChannel::Info,
                              "[AsyncPopupView] : Waiting timer has finished. Closing popup!"));
+    EXPECT_FALSE(
+        KorvexCoroutine::CoroutineController::IsCoroutineRunning("AsyncPopupViewWaitTimer"));
+    EXPECT_FALSE(KorvexCoroutine::CoroutineController::IsCoroutineRunning(
+        "ExampleAsyncPopupInitializeContent"));
     EXPECT_EQ("", ActiveOverlay());
     RunUntilNoPopup();
     EXPECT_EQ(std::vector<bool>{false}, closed);
