@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the game's templates: the prefabs under content/prefabs and the levels under
-content/levels. Levels place the player, enemies, bumpers and gates as instances of their
-prefabs; a prefab's references to its own parts are paths from the prefab's root.
+"""Writes the game's templates: the prefabs under content/prefabs, the levels under
+content/levels, the game's screens under content/ui/game and content/ui/common, and the first
+scene, content/scenes/Main.json. Levels place the player, enemies, bumpers and gates as
+instances of their prefabs; a prefab's references to its own parts are paths from the
+prefab's root.
 
 Tags and layers come from content/TagsAndLayers.json, which the game's code reads too.
 
@@ -352,6 +354,153 @@ def stress():
     return level("Stress", enemies=enemies, gates=gates, bumpers=bumpers)
 
 
+# Screens ------------------------------------------------------------------------------------
+
+DARK = [0.08, 0.09, 0.14, 1]
+GOLD = "#FFD000"
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, position=(0, 0), size=(100, 100), pivot=None):
+    r = {"type": "RectTransform", "anchorMin": list(anchor_min),
+         "anchorMax": list(anchor_max or anchor_min), "anchoredPosition": list(position),
+         "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def full_rect():
+    return rect((0, 0), (1, 1), size=(0, 0))
+
+
+def label(name, value, position=(0, 0), size=(400, 60), font=28, anchor=(0.5, 0.5)):
+    return {"name": name, "components": [
+        rect(anchor, position=position, size=size),
+        {"type": "Text", "text": value, "fontSize": font, "alignment": "MiddleCenter",
+         "raycastTarget": False}]}
+
+
+def button(name, caption, position, color):
+    return {"name": name, "components": [
+        rect(position=position, size=(260, 80)), {"type": "Image", "color": color},
+        {"type": "Button", "targetGraphic": "."}],
+        "children": [label("Caption", caption, size=(260, 80), font=30)]}
+
+
+def loading_panel():
+    return {"name": "LoadingPanel", "active": False, "components": [
+        full_rect(), {"type": "Image", "color": DARK}, {"type": "LoadingPanel"}],
+        "children": [label("Title", "RICOCHET", (0, 120), font=48),
+                     label("Caption", "Loading...", (0, -40))]}
+
+
+def in_game_panel():
+    slot = lambda i: {"name": "Slot%d" % i, "components": [
+        rect(position=(i * 48, 0), size=(40, 40))],
+        "children": [{"name": "Icon", "components": [
+            {"type": "Image", "color": GOLD, "raycastTarget": False}]}]}
+    magazine_node = {"name": "Magazine", "components": [
+        rect((0, 1), position=(40, -60)), {"type": "MagazineController"}],
+        "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}
+    return {"name": "InGamePanel", "active": False, "components": [
+        full_rect(), {"type": "InGamePanel", "_levelText": "LevelText", "_magazine": "Magazine"}],
+        "children": [label("LevelText", "", (0, -60), anchor=(0.5, 1), font=36), magazine_node]}
+
+
+def game_over_panel():
+    coins = ["Coins/Coin%d" % i for i in range(8)]
+    coin = lambda i: {"name": "Coin%d" % i, "active": False, "components": [
+        rect(size=(36, 36)), {"type": "Image", "color": GOLD, "raycastTarget": False}]}
+    coin_bar = {"name": "CoinBar", "components": [rect((1, 1), position=(-110, -50),
+                                                      size=(180, 60))],
+                "children": [
+                    {"name": "Container", "components": [rect(size=(180, 60))], "children": [
+                        {"name": "Icon", "components": [
+                            rect(position=(-60, 0), size=(40, 40)),
+                            {"type": "Image", "color": GOLD, "raycastTarget": False}]},
+                        label("Amount", "0", (25, 0), size=(120, 60))]},
+                    {"name": "LeftAnchor", "components": [rect(position=(-300, 0), size=(0, 0))]},
+                    {"name": "RightAnchor", "components": [rect(position=(300, 0), size=(0, 0))]},
+                    {"name": "Counter", "components": [
+                        {"type": "CurrencyElement", "_currencyText": "CoinBar/Container/Amount",
+                         "_coinContainer": "CoinBar/Container",
+                         "_tweenLeftParent": "CoinBar/LeftAnchor",
+                         "_tweenRightParent": "CoinBar/RightAnchor"}]}]}
+    return {"name": "GameOverPanel", "active": False, "components": [
+        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.75]},
+        {"type": "GameOverPanel", "_victoryContainer": "Victory", "_defeatContainer": "Defeat",
+         "_scoreText": "Score", "_movingCoin": "Coins",
+         "_regularClaimButton": "Victory/ClaimButton", "_regularRetryButton": "Defeat/RetryButton"}],
+        "children": [
+            {"name": "Victory", "components": [full_rect()], "children": [
+                label("Title", "LEVEL COMPLETE", (0, 220), font=44),
+                button("ClaimButton", "CLAIM", (0, -200), "#2EBD59")]},
+            {"name": "Defeat", "components": [full_rect()], "children": [
+                label("Title", "LEVEL FAILED", (0, 220), font=44),
+                button("RetryButton", "RETRY", (0, -200), "#E0533D")]},
+            label("Score", "0", (0, 40), font=56),
+            {"name": "Coins", "components": [
+                rect(position=(0, 40), size=(0, 0)),
+                {"type": "MovingCoinAnimator", "_coins": coins,
+                 "_targetPosition": "CoinBar/Container/Icon"}],
+             "children": [coin(i) for i in range(8)]},
+            coin_bar,
+            {"name": "Praise", "components": [
+                rect(position=(0, 320), size=(400, 80)),
+                {"type": "SuccessWordsElement", "_successWord": "Praise/Word"}],
+             "children": [label("Word", "", size=(400, 80), font=48)]}]}
+
+
+def overlay(name, kind, caption):
+    return {"name": name, "active": False, "components": [
+        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": kind}],
+        "children": [label("Caption", caption)]}
+
+
+def navigation():
+    panels = {"LoadingPanel": "Panels/LoadingPanel", "InGamePanel": "Panels/InGamePanel",
+              "GameOverPanel": "Panels/GameOverPanel"}
+    overlays = {"LoadingOverlay": "Overlays/LoadingOverlay",
+                "NoInternetOverlay": "Overlays/NoInternetOverlay"}
+    group = lambda name, children: {"name": name, "components": [full_rect()],
+                                    "children": children}
+    return {"name": "Navigation", "components": [
+        {"type": "Canvas", "sortingOrder": 10},
+        {"type": "CanvasScaler", "referenceResolution": [540, 960], "matchWidthOrHeight": 0.5},
+        {"type": "Nav", "PanelManager": ".", "PopupManager": ".", "OverlayManager": "."},
+        {"type": "PanelManager", "Variations": {"Default": panels}},
+        {"type": "PopupManager", "Variations": {"Default": {}}},
+        {"type": "OverlayManager", "Variations": {"Default": overlays}},
+        {"type": "BlackenManager", "_popupRoot": "Popups", "_overlayRoot": "Overlays",
+         "_backgroundObject": "Popups/Background"}],
+        "children": [
+            group("Panels", [{"template": "UI/Game/LoadingPanel"},
+                             {"template": "UI/Game/InGamePanel"},
+                             {"template": "UI/Game/GameOverPanel"}]),
+            group("Popups", [{"name": "Background", "active": False, "components": [
+                full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]}]),
+            group("Overlays", [{"template": "UI/Common/LoadingOverlay"},
+                               {"template": "UI/Common/NoInternetOverlay"}])]}
+
+
+def cover():
+    return {"name": "Cover", "components": [
+        {"type": "Canvas", "sortingOrder": 20}, {"type": "Image", "color": DARK},
+        {"type": "CrossfadeBehaviour", "CrossfadeIn": 0.3, "CrossfadeOut": 0.3}]}
+
+
+def main_scene(level_names):
+    """The first scene: the pieces a level talks to, the navigation with every view, the cover
+    and the game's controllers (those last, as they start the game when they wake)."""
+    return {"name": "Main", "children": [
+        {"template": "Prefabs/MainCamera"}, {"template": "Prefabs/InputController"},
+        {"template": "Prefabs/Tutorials"}, {"template": "Prefabs/Confetti"},
+        {"template": "UI/Game/Navigation"}, {"template": "UI/Game/Cover"},
+        {"name": "InGameController", "components": [
+            {"type": "InGameController", "_levelList": level_names}]},
+        {"name": "GameController", "components": [{"type": "GameController"}]}]}
+
+
 def main():
     prefabs = {"Bullet": bullet(), "Explosion": explosion(), "Gate": gate(),
                "InputController": input_controller(), "Magazine": magazine(),
@@ -359,8 +508,20 @@ def main():
                "Enemy": enemy(), "Bumper": bumper(), "Player": player()}
     for name, node in prefabs.items():
         write(CONTENT / "prefabs" / (name + ".json"), node)
-    for node in list(levels()) + [stress()]:
+    shipped = list(levels())
+    for node in shipped + [stress()]:
         write(CONTENT / "levels" / (node["name"] + ".json"), node)
+    screens = {"game": {"LoadingPanel": loading_panel(), "InGamePanel": in_game_panel(),
+                        "GameOverPanel": game_over_panel(), "Navigation": navigation(),
+                        "Cover": cover()},
+               "common": {"LoadingOverlay": overlay("LoadingOverlay", "LoadingOverlay", "..."),
+                          "NoInternetOverlay": overlay("NoInternetOverlay", "NoInternetOverlay",
+                                                      "No internet connection")}}
+    for folder, views in screens.items():
+        for name, node in views.items():
+            write(CONTENT / "ui" / folder / (name + ".json"), node)
+    names = [node["name"][len("Level_"):] for node in shipped]
+    write(CONTENT / "scenes" / "Main.json", main_scene(names))
     if "--check" in sys.argv[1:]:
         stale = [p for p, text in OUTPUT.items() if not p.exists() or p.read_text() != text]
         for p in stale:

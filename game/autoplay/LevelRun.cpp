@@ -41,22 +41,32 @@ Vector2 ScreenCentre() {
     return {Screen::Width() * 0.5f, Screen::Height() * 0.5f};
 }
 
+std::vector<float> SwipeMoves(float dx) {
+    if (dx == 0) return {};
+    // The event system begins a drag 10 pixels out: go out past it, then to the end.
+    float out = std::abs(dx) >= 20 ? dx : (dx > 0 ? dx + 40 : dx - 40);
+    if (out == dx) return {dx};
+    return {out, dx};
+}
+
 void Swipe(World& world, float dx) {
     Vector2 at = ScreenCentre();
     Input::QueuePointerDown(at);
     world.Step(kFrame);
-    if (dx != 0) {
-        // The event system begins a drag 10 pixels out: go out past it, then to the end.
-        float out = std::abs(dx) >= 20 ? dx : (dx > 0 ? dx + 40 : dx - 40);
-        Input::QueuePointerMove({at.x + out, at.y});
+    for (float x : SwipeMoves(dx)) {
+        Input::QueuePointerMove({at.x + x, at.y});
         world.Step(kFrame);
-        if (out != dx) {
-            Input::QueuePointerMove({at.x + dx, at.y});
-            world.Step(kFrame);
-        }
     }
     Input::QueuePointerUp({at.x + dx, at.y});
     world.Step(kFrame);
+}
+
+float AimHeading(const PlayerBehaviour* player) {
+    Transform* aim =
+        player && player->RotationPoint() ? player->RotationPoint()->target() : nullptr;
+    if (!aim) return 0;
+    float yaw = aim->eulerAngles().y;
+    return yaw > 180 ? yaw - 360 : yaw;
 }
 
 LevelRun::LevelRun(std::string_view level) : _world(std::make_unique<World>()) {
@@ -127,11 +137,7 @@ int LevelRun::RemainingHealth() const {
 }
 
 float LevelRun::AimHeading() const {
-    Transform* aim =
-        _player && _player->RotationPoint() ? _player->RotationPoint()->target() : nullptr;
-    if (!aim) return 0;
-    float yaw = aim->eulerAngles().y;
-    return yaw > 180 ? yaw - 360 : yaw;
+    return Autoplay::AimHeading(_player);
 }
 
 }  // namespace Game::Autoplay

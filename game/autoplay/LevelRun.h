@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/World.h"
@@ -19,6 +20,12 @@ namespace Game::Autoplay {
 Engine::Vector2 ScreenCentre();
 // Press, drag sideways by dx pixels in moves that the event system turns into drags, release.
 void Swipe(Engine::World& world, float dx);
+// The touch moves of Swipe after the press: out past the drag threshold, then to dx.
+std::vector<float> SwipeMoves(float dx);
+// Where the character aims, in degrees (0 = +z, positive clockwise seen from above).
+float AimHeading(const Scripts::Behaviours::PlayerBehaviour* player);
+// Horizontal pixels of drag per degree of aim.
+inline constexpr float kDegreesPerPixel = 0.2f;
 
 // A level played from its data file in a world of its own, by scripted touches.
 class LevelRun {

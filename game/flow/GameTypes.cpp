@@ -13,10 +13,20 @@
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/flow/ConfettiBehaviour.h"
+#include "game/flow/CrossfadeBehaviour.h"
 #include "game/flow/EndGameBehaviour.h"
+#include "game/flow/GameController.h"
+#include "game/flow/InGameController.h"
 #include "game/flow/LevelBehaviour.h"
 #include "game/flow/ObstacleBehaviour.h"
 #include "game/flow/TutorialController.h"
+#include "game/screens/CommonOverlays.h"
+#include "game/screens/CurrencyElement.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/InGamePanel.h"
+#include "game/screens/MovingCoinAnimator.h"
+#include "game/screens/SuccessWordsElement.h"
+#include "navigation/NavigationTypes.h"
 #include "generated/TagsAndLayers.h"
 
 namespace Game {
@@ -54,6 +64,23 @@ void RegisterGameTypes() {
     RegisterComponent<TutorialController>("TutorialController");
     RegisterComponent<DragTutorial>("DragTutorial");
     RegisterComponent<TapTutorial>("TapTutorial");
+
+    KorvexNavigation::RegisterNavigationTypes();
+    using namespace Scripts::Controllers;
+    using namespace Scripts::Views::Panels;
+    using namespace Scripts::Views::Elements;
+    using namespace KorvexTemplates::UI::Common::Scripts;
+    RegisterComponent<GameController>("GameController");
+    RegisterComponent<InGameController>("InGameController");
+    RegisterComponent<CrossfadeBehaviour>("CrossfadeBehaviour");
+    RegisterComponent<LoadingPanel>("LoadingPanel");
+    RegisterComponent<InGamePanel>("InGamePanel");
+    RegisterComponent<GameOverPanel>("GameOverPanel");
+    RegisterComponent<MovingCoinAnimator>("MovingCoinAnimator");
+    RegisterComponent<CurrencyElement>("CurrencyElement");
+    RegisterComponent<SuccessWordsElement>("SuccessWordsElement");
+    RegisterComponent<LoadingOverlay>("LoadingOverlay");
+    RegisterComponent<NoInternetOverlay>("NoInternetOverlay");
 }
 
 }  // namespace Game

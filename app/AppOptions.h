@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// What the command line asks of the app.
+struct AppOptions {
+    bool help = false;
+    std::optional<std::filesystem::path> contentDir;
+    std::optional<std::filesystem::path> dataDir;
+    bool debugLog = false;
+    std::optional<std::string> gmUrl;
+    std::optional<std::filesystem::path> gmCa;
+    bool headless = false;
+    std::optional<std::int64_t> frames;
+    std::optional<double> seconds;
+    bool autoplay = false;
+    std::optional<std::uint32_t> seed;
+    std::optional<std::int32_t> level;
+    // The debug options page: its actions, in order ("clear-prefs", "level=N", "show").
+    std::vector<std::string> debugActions;
+};
+
+// Reads the arguments after the program name. False with a message naming the argument
+// when one is unknown, lacks its value or has a value out of range.
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+
+// The --help text.
+std::string HelpText();
+
+}  // namespace App

@@ -1,0 +1,50 @@
+#include "game/flow/DebugOptions.h"
+
+#include <charconv>
+
+#include "engine/platform/Preferences.h"
+#include "foundation/stats/PlayerStats.h"
+#include "game/flow/PlayerData.h"
+
+namespace Game::DebugOptions {
+
+using Plugins::VelStats::PlayerStats;
+using Scripts::Models::PlayerData;
+
+void ClearPreferences() {
+    Engine::Preferences::Shared().DeleteAll();
+    PlayerData& player = PlayerData::Instance();
+    player.SetPlayerLevel(1);
+    player.SetCurrencyAmount(0);
+    player.SetFirstLevelCompleted(false);
+    player.SetVibration(true);
+    PlayerStats::SaveDirtyStats();
+}
+
+std::int32_t Level() {
+    return PlayerData::Instance().PlayerLevel();
+}
+
+void SetLevel(std::int32_t level) {
+    PlayerData::Instance().SetPlayerLevel(level < 1 ? 1 : level);
+    PlayerStats::SaveDirtyStats();
+}
+
+std::optional<std::string> Run(std::string_view action) {
+    if (action == "clear-prefs") {
+        ClearPreferences();
+    } else if (action.rfind("level=", 0) == 0) {
+        std::string_view digits = action.substr(6);
+        std::int32_t level = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), level);
+        if (ec != std::errc() || end != digits.data() + digits.size() || level < 1) {
+            return std::nullopt;
+        }
+        SetLevel(level);
+    } else if (action != "show") {
+        return std::nullopt;
+    }
+    return "level " + std::to_string(Level());
+}
+
+}  // namespace Game::DebugOptions

@@ -1,0 +1,127 @@
+#include "game/flow/GameController.h"
+
+#include <memory>
+
+#include "engine/ui/Input.h"
+#include "foundation/routines/CoroutineController.h"
+#include "foundation/stats/PlayerStats.h"
+#include "game/flow/CrossfadeBehaviour.h"
+#include "game/flow/FrameworkCalls.h"
+#include "game/flow/GameContentTypes.h"
+#include "game/flow/InGameController.h"
+#include "game/flow/PlayerData.h"
+#include "game/screens/NumberExtensions.h"
+#include "navigation/Nav.h"
+
+namespace Game::Scripts::Controllers {
+
+using Behaviours::CrossfadeBehaviour;
+using KorvexNavigation::Nav;
+using Models::GameContentTypes;
+using Models::PlayerData;
+using Plugins::VelStats::PlayerStats;
+
+void GameController::RegisterSettings(Engine::ComponentTypeBuilder<GameController>) {}
+
+void GameController::SetIsInitialized(bool value) {
+    if (_isInitialized == value) return;
+    _isInitialized = value;
+    Initialized.Raise(value);
+}
+
+void GameController::DoAfterInitialized(std::function<void()> action) {
+    if (_isInitialized) {
+        if (action) action();
+        return;
+    }
+    auto token = std::make_shared<Engine::Event<bool>::Token>();
+    *token = Initialized.Add([this, token, action = std::move(action)](bool) {
+        if (!_isInitialized) return;
+        Initialized.Remove(*token);
+        if (action) action();
+    });
+}
+
+void GameController::InsufficientFunds() {
+    InsufficientFundOccured.Raise();
+}
+
+void GameController::OnAwake() {
+    PlayerStats::Initialize(PlayerData::Stats());
+    Engine::Input::SetMultiTouchEnabled(false);
+    if (KorvexNavigation::PanelManager* panels = Nav::Panel()) {
+        panels->Open(GameContentTypes::LoadingPanel);
+    }
+    FrameworkCalls::DoAfterGmInitialized([this] { InitializeGame(); });
+}
+
+void GameController::InitializeGame() {
+    SetIsInitialized(true);
+    LoadMiniGame();
+}
+
+void GameController::LoadMiniGame() {
+    auto loadLevel = [] {
+        InGameController* run = InGameController::Instance();
+        if (!run) return;
+        run->Initialize([] {
+            if (CrossfadeBehaviour* cover = CrossfadeBehaviour::Instance()) cover->EndTransition();
+        });
+    };
+    // The previous level goes under the cover; its objects are destroyed at the end of the
+    // frame, so the next level is built on the frame after.
+    auto replaceLevel = [loadLevel] {
+        InGameController* run = InGameController::Instance();
+        if (!run || !run->CurrentLevel()) {
+            loadLevel();
+            return;
+        }
+        run->Dispose();
+        KorvexCoroutine::CoroutineController::DoAfterGivenTime(0, loadLevel);
+    };
+    if (CrossfadeBehaviour* cover = CrossfadeBehaviour::Instance()) {
+        cover->BeginTransition(replaceLevel);
+    } else {
+        replaceLevel();
+    }
+    InGameController::GameStarted.Add(this, &GameController::OnGameStarted);
+    InGameController::GameEnded.Add(this, &GameController::OnGameEnded);
+}
+
+void GameController::OnGameStarted() {
+    InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
+    FrameworkCalls::StartProgress();
+}
+
+void GameController::OnGameEnded(bool success) {
+    InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
+    PlayerData& player = PlayerData::Instance();
+    if (!player.FirstLevelCompleted()) {
+        FrameworkCalls::ReportFirstLevelCompleted();
+        player.SetFirstLevelCompleted(true);
+    }
+    FrameworkCalls::StopProgress(success ? 1 : 0);
+    if (success) {
+        player.SetPlayerLevel(
+            Helpers::Extensions::NumberExtensions::SaturatingAdd(player.PlayerLevel(), 1));
+    }
+    // The level is disposed of under the next run's cover (LoadMiniGame), not before it is
+    // up, so that the empty scene never shows.
+    if (KorvexNavigation::PanelManager* panels = Nav::Panel()) panels->Close();
+    LoadMiniGame();
+}
+
+void GameController::OnApplicationPause(bool paused) {
+    if (paused) PlayerStats::SaveDirtyStats();
+}
+
+void GameController::OnApplicationQuit() {
+    PlayerStats::SaveDirtyStats();
+}
+
+void GameController::OnDestroy() {
+    InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
+    InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
+}
+
+}  // namespace Game::Scripts::Controllers

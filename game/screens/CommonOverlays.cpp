@@ -1,0 +1,49 @@
+#include "game/screens/CommonOverlays.h"
+
+#include "foundation/connectivity/InternetConnectionController.h"
+#include "navigation/Nav.h"
+
+namespace Game::KorvexTemplates::UI::Common::Scripts {
+
+using KorvexUtils::InternetConnectionController;
+
+void LoadingOverlay::RegisterSettings(Engine::ComponentTypeBuilder<LoadingOverlay> type) {
+    AddSettings(type);
+}
+
+void NoInternetOverlay::RegisterSettings(Engine::ComponentTypeBuilder<NoInternetOverlay> type) {
+    AddSettings(type);
+}
+
+void NoInternetOverlay::Open(
+    std::shared_ptr<KorvexNavigation::Models::OverlayParams> overlayParams) {
+    OverlayView::Open(std::move(overlayParams));
+    InternetConnectionController::StatusChanged.Remove(this,
+                                                       &NoInternetOverlay::OnInternetStatusChanged);
+    InternetConnectionController::StatusChanged.Add(this,
+                                                    &NoInternetOverlay::OnInternetStatusChanged);
+}
+
+void NoInternetOverlay::Close() {
+    OverlayView::Close();
+    InternetConnectionController::StatusChanged.Remove(this,
+                                                       &NoInternetOverlay::OnInternetStatusChanged);
+}
+
+void NoInternetOverlay::OnDestroy() {
+    InternetConnectionController::StatusChanged.Remove(this,
+                                                       &NoInternetOverlay::OnInternetStatusChanged);
+    OverlayView::OnDestroy();
+}
+
+void NoInternetOverlay::OnInternetStatusChanged(bool hasConnection) {
+    if (!hasConnection) return;
+    if (KorvexNavigation::OverlayManager* overlays = KorvexNavigation::Nav::Overlay();
+        overlays && overlays->ActiveView() == this) {
+        overlays->Close();
+    } else {
+        Close();
+    }
+}
+
+}  // namespace Game::KorvexTemplates::UI::Common::Scripts

@@ -1,0 +1,54 @@
+#include "game/screens/InGamePanel.h"
+
+#include <string>
+
+#include "engine/ui/Text.h"
+#include "game/combat/MagazineController.h"
+#include "game/flow/PlayerData.h"
+
+namespace Game::Scripts::Views::Panels {
+
+void InGamePanel::RegisterSettings(Engine::ComponentTypeBuilder<InGamePanel> type) {
+    AddSettings(type);
+    type.Field("_levelText", &InGamePanel::_levelText).Field("_magazine", &InGamePanel::_magazine);
+}
+
+void InGamePanel::Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) {
+    PanelView::Open(std::move(panelParams));
+    InitializeElements();
+}
+
+void InGamePanel::Close() {
+    ContentBase::Close();
+    OnClosed();
+    DisposeElements();
+}
+
+void InGamePanel::InitializeElements() {
+    if (_levelText) {
+        _levelText->SetText("LEVEL " +
+                            std::to_string(Models::PlayerData::Instance().PlayerLevel()));
+    }
+    if (_magazine) _magazine->SetActive(true);
+}
+
+void InGamePanel::DisposeElements() {
+    if (_levelText) _levelText->SetText("");
+    if (_magazine) _magazine->SetActive(false);
+}
+
+void LoadingPanel::RegisterSettings(Engine::ComponentTypeBuilder<LoadingPanel> type) {
+    AddSettings(type);
+}
+
+void LoadingPanel::Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) {
+    PanelView::Open(std::move(panelParams));
+    IsSuccess = false;
+}
+
+void LoadingPanel::Close() {
+    ContentBase::Close();
+    OnClosed();
+}
+
+}  // namespace Game::Scripts::Views::Panels

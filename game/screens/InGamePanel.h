@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/ComponentTypes.h"
+#include "navigation/views/PanelView.h"
+
+namespace Engine {
+class Text;
+}
+namespace Game::Scripts::Controllers {
+class MagazineController;
+}
+
+namespace Game::Scripts::Views::Panels {
+
+// The panel shown while a level is played: "LEVEL " and the level number, and the magazine.
+class InGamePanel : public KorvexNavigation::PanelView {
+public:
+    using PanelView::Open;
+    void Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) override;
+    void Close() override;
+
+    // The level label read once, and the magazine refilled and shown.
+    void InitializeElements();
+    void DisposeElements();
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<InGamePanel> type);
+
+private:
+    Engine::Text* _levelText = nullptr;
+    Controllers::MagazineController* _magazine = nullptr;
+};
+
+// The panel that covers the screen from start-up until the first level is ready.
+class LoadingPanel : public KorvexNavigation::PanelView {
+public:
+    static void RegisterSettings(Engine::ComponentTypeBuilder<LoadingPanel> type);
+
+    using PanelView::Open;
+    void Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) override;
+    void Close() override;
+};
+
+}  // namespace Game::Scripts::Views::Panels

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the app with these arguments (shell words, quoted by the caller) and collects what it
+// writes.
+Result RunApp(const std::string& args, const std::filesystem::path& scratch) {
+    std::filesystem::path errFile = scratch / "stderr.txt";
+    std::string command = std::string(RICOCHET_APP) + " " + args + " 2>" + errFile.string();
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        r.out.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream err(errFile);
+    std::stringstream text;
+    text << err.rdbuf();
+    r.err = text.str();
+    return r;
+}
+
+class App : public ::testing::Test {
+protected:
+    std::string Dirs() const {
+        return "--content-dir " + (TestSupport::SourceDir() / "content").string() + " --data-dir " +
+               (scratch.path() / "data").string();
+    }
+    TestSupport::TempDir scratch;
+};
+
+TEST_F(App, AutoplayPlaysTheCycleForTwoMinutesWithoutAnError) {
+    Result r = RunApp("--headless --autoplay --seconds 120 --seed 1 " + Dirs(), scratch.path());
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    int runs = 0;
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);) {
+        // "level 3  Line  won  shots 2  coins 142"
+        int level = 0, shots = 0, coins = 0;
+        char name[64], result[8];
+        if (std::sscanf(l.c_str(), "level %d %63s %7s shots %d coins %d", &level, name, result,
+                        &shots, &coins) != 5) {
+            continue;
+        }
+        ++runs;
+        EXPECT_EQ(runs, level) << "every run is won, so the level advances each time: " << l;
+        EXPECT_STREQ("won", result) << l;
+        EXPECT_TRUE(shots >= 1 && shots <= 3) << l;
+        EXPECT_TRUE(coins >= 100 && coins <= 199) << l;
+    }
+    EXPECT_GE(runs, 10) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("autoplay: " + std::to_string(runs) + " level runs"))
+        << r.out;
+    EXPECT_EQ(std::string::npos, r.err.find("rror")) << r.err;
+}
+
+TEST_F(App, HelpNamesEveryOptionAndABadArgumentEndsWithStatusTwo) {
+    Result help = RunApp("--help", scratch.path());
+    EXPECT_EQ(0, help.status);
+    for (const char* option :
+         {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca", "--headless",
+          "--frames", "--seconds", "--autoplay", "--seed", "--level", "--debug"}) {
+        EXPECT_NE(std::string::npos, help.out.find(option)) << option;
+    }
+    Result bad = RunApp("--headless --frames none", scratch.path());
+    EXPECT_EQ(2, bad.status);
+    EXPECT_NE(std::string::npos, bad.err.find("--frames none")) << bad.err;
+}
+
+TEST_F(App, ABrokenFirstSceneIsRefusedWithTheLoadersMessage) {
+    // A content folder whose first scene names a component type that does not exist.
+    std::filesystem::path content = scratch.path() / "content";
+    std::filesystem::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "Main.json")
+        << R"({"name": "Main", "children": [{"name": "X", "components": [{"type": "Nope"}]}]})";
+    Result r = RunApp("--headless --frames 5 --content-dir " + content.string() + " --data-dir " +
+                          (scratch.path() / "data").string(),
+                      scratch.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("Main.json")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Nope")) << r.err;
+}
+
+TEST_F(App, AStopSignalEndsAnEndlessRunCleanlyAndTheLevelSetStays) {
+    Result r = RunApp("--headless --level 5 --debug show " + Dirs() +
+                          " & pid=$!; sleep 1; kill -TERM $pid; wait $pid",
+                      scratch.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("debug options: level 5")) << r.out;
+    Result again = RunApp("--headless --frames 2 --debug show " + Dirs(), scratch.path());
+    EXPECT_NE(std::string::npos, again.out.find("debug options: level 5")) << again.out;
+}
+
+}  // namespace
