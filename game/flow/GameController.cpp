@@ -84,6 +84,8 @@ void GameController::LoadMiniGame() {
     } else {
         replaceLevel();
     }
+    // Once each, even when a level run never reached its end.
+    OnDestroy();
     InGameController::GameStarted.Add(this, &GameController::OnGameStarted);
     InGameController::GameEnded.Add(this, &GameController::OnGameEnded);
 }

@@ -101,6 +101,8 @@ void InGameController::OnDestroy() {
 }
 
 void InGameController::RegisterEvents() {
+    // One subscription, however often a level run is started.
+    UnRegisterEvents();
     LevelBehaviour::Completed.Add(this, &InGameController::OnLevelCompleted);
 }
 

@@ -8,11 +8,11 @@ namespace Game::KorvexTemplates::UI::Common::Scripts {
 using KorvexUtils::InternetConnectionController;
 
 void LoadingOverlay::RegisterSettings(Engine::ComponentTypeBuilder<LoadingOverlay> type) {
-    AddSettings(type);
+    OverlayView::RegisterSettings(type.AsBase<OverlayView>());
 }
 
 void NoInternetOverlay::RegisterSettings(Engine::ComponentTypeBuilder<NoInternetOverlay> type) {
-    AddSettings(type);
+    OverlayView::RegisterSettings(type.AsBase<OverlayView>());
 }
 
 void NoInternetOverlay::Open(

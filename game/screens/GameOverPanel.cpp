@@ -19,7 +19,7 @@ using KorvexCoroutine::CoroutineController;
 using Models::PlayerData;
 
 void GameOverPanel::RegisterSettings(Engine::ComponentTypeBuilder<GameOverPanel> type) {
-    AddSettings(type);
+    PanelView::RegisterSettings(type.AsBase<PanelView>());
     type.Field("_victoryContainer", &GameOverPanel::_victoryContainer)
         .Field("_defeatContainer", &GameOverPanel::_defeatContainer)
         .Field("_scoreText", &GameOverPanel::_scoreText)

@@ -9,7 +9,7 @@
 namespace Game::Scripts::Views::Panels {
 
 void InGamePanel::RegisterSettings(Engine::ComponentTypeBuilder<InGamePanel> type) {
-    AddSettings(type);
+    PanelView::RegisterSettings(type.AsBase<PanelView>());
     type.Field("_levelText", &InGamePanel::_levelText).Field("_magazine", &InGamePanel::_magazine);
 }
 
@@ -38,7 +38,7 @@ void InGamePanel::DisposeElements() {
 }
 
 void LoadingPanel::RegisterSettings(Engine::ComponentTypeBuilder<LoadingPanel> type) {
-    AddSettings(type);
+    PanelView::RegisterSettings(type.AsBase<PanelView>());
 }
 
 void LoadingPanel::Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) {
