@@ -109,6 +109,26 @@ struct FirstContact : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// The colliders of one side: its own, or a body's solid children.
+template <class F>
+void ForEachCollider(const Side& s, F&& f) {
+    if (s.collider) {
+        f(*s.collider);
+        return;
+    }
+    for (ColliderEntry* e : s.body->colliders) {
+        if (e->child >= 0) f(*e);
+    }
+}
+
+// Hands the leaves a tree query meets to a function.
+template <class F>
+struct LeafVisitor : btDbvt::ICollide {
+    explicit LeafVisitor(F f) : f(f) {}
+    void Process(const btDbvtNode* leaf) override { f(leaf->data); }
+    F f;
+};
+
 // Trigger pairs are tested by CollectEnters; Bullet's narrow phase sees only solid pairs.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
@@ -159,18 +179,12 @@ void WorldImpl::CollectEnters() {
         auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
         if (!IsTrigger(o0) && !IsTrigger(o1)) continue;
-        Side a = SideOf(o0), b = SideOf(o1);
-        auto each = [](const Side& s, auto&& f) {
-            if (s.collider) {
-                f(*s.collider);
-                return;
-            }
-            for (ColliderEntry* e : s.body->colliders) {
-                if (e->child >= 0) f(*e);
-            }
-        };
-        each(a, [&](ColliderEntry& ea) { each(b, [&](ColliderEntry& eb) { TestPair(ea, eb); }); });
+        ForEachCollider(SideOf(o0), [&](ColliderEntry& a) {
+            ForEachCollider(SideOf(o1), [&](ColliderEntry& b) { TestPair(a, b); });
+        });
     }
+    for (ColliderEntry* mover : _movers)
+        TestMover(*mover);
     auto enter = [this](ColliderEntry* first, ColliderEntry* second) {
         uint64_t key = Key(*first, *second);
         if (Contains(_overlaps, key)) return;
@@ -195,6 +209,27 @@ void WorldImpl::CollectEnters() {
         }
     }
     _overlaps.swap(_current);
+}
+
+// A collider kept out of the broad phase finds its pairs itself: in the broad phase, and in
+// the trees of the movers on the layers it meets (each pair of trees searched once).
+void WorldImpl::TestMover(ColliderEntry& mover) {
+    const btDbvtVolume& bounds = mover.leaf->volume;
+    // The broad phase's two trees (moving and resting objects) hold proxies.
+    LeafVisitor inWorld([&](void* data) {
+        auto* o =
+            static_cast<const btCollisionObject*>(static_cast<btDbvtProxy*>(data)->m_clientObject);
+        ForEachCollider(SideOf(o), [&](ColliderEntry& other) { TestPair(mover, other); });
+    });
+    for (const btDbvt& set : _broadphase.m_sets)
+        set.collideTVNoStackAlloc(set.m_root, bounds, _nodeStack, inWorld);
+    uint32_t layers = MeetingLayers(mover.layer) & ~((LayerBit(mover.layer) << 1) - 1);
+    LeafVisitor inTree([&](void* data) { TestPair(mover, *static_cast<ColliderEntry*>(data)); });
+    for (int layer = mover.layer + 1; layer < 32 && (layers >> layer) != 0; ++layer) {
+        const btDbvt& tree = _moverTrees[static_cast<size_t>(layer)];
+        if ((layers >> layer) & 1u)
+            tree.collideTVNoStackAlloc(tree.m_root, bounds, _nodeStack, inTree);
+    }
 }
 
 // One pair of colliders the broad phase put together: the paths of travelling ones through

@@ -19,6 +19,8 @@ bool InMask(const ColliderEntry& e, int layerMask) {
     return LayerInMask(e.collider->gameObject().layer(), layerMask);
 }
 
+}  // namespace
+
 // Tests the ray exactly against each collider whose bounds it passes, on the layers of the
 // mask; keeps the nearest hit, or every hit. Colliders that contain the origin are skipped.
 struct RayVisitor : btBroadphaseRayCallback {
@@ -46,7 +48,6 @@ struct RayVisitor : btBroadphaseRayCallback {
 
     std::optional<Found> nearest;
 
-private:
     void Test(ColliderEntry& e) {
         if (!InMask(e, _layerMask)) return;
         btTransform pose = e.object ? e.object->getWorldTransform()
@@ -62,9 +63,23 @@ private:
         }
     }
 
+    const btVector3& from() const { return _from; }
+    btVector3 to() const { return _from + _delta; }
+
+private:
     btVector3 _from, _delta;
     int _layerMask;
     std::vector<Found>* _all;
+};
+
+namespace {
+
+struct MoverRays : btDbvt::ICollide {
+    explicit MoverRays(RayVisitor& visitor) : visitor(visitor) {}
+    void Process(const btDbvtNode* leaf) override {
+        visitor.Test(*static_cast<ColliderEntry*>(leaf->data));
+    }
+    RayVisitor& visitor;
 };
 
 RaycastHit MakeHit(const Found& f, const Ray& ray, float length) {
@@ -83,9 +98,28 @@ RaycastHit MakeHit(const Found& f, const Ray& ray, float length) {
 
 // Bullet needs a finite ray. An unlimited one ends just past the farthest corner of the
 // bounds of everything in the world, which keeps the hit fractions precise.
+// The broad phase and the trees of movers on the mask's layers.
+void WorldImpl::CastRay(RayVisitor& visitor, int layerMask) {
+    _broadphase.rayTest(visitor.from(), visitor.to(), visitor);
+    MoverRays movers(visitor);
+    btVector3 none(0, 0, 0);
+    for (int layer = 0; layer < 32; ++layer) {
+        const btDbvt& tree = _moverTrees[static_cast<size_t>(layer)];
+        if (!tree.m_root || !LayerInMask(layer, layerMask)) continue;
+        tree.rayTestInternal(tree.m_root, visitor.from(), visitor.to(),
+                             visitor.m_rayDirectionInverse, visitor.m_signs, visitor.m_lambda_max,
+                             none, none, _nodeStack, movers);
+    }
+}
+
 float WorldImpl::RayLength(const Ray& ray, float maxDistance) {
     btVector3 lo, hi;
     _broadphase.getBroadphaseAabb(lo, hi);
+    for (const btDbvt& tree : _moverTrees) {
+        if (!tree.m_root) continue;
+        lo.setMin(tree.m_root->volume.Mins());
+        hi.setMax(tree.m_root->volume.Maxs());
+    }
     Vector3 centre = FromBt((lo + hi) * 0.5f);
     float reach = Vector3::Distance(ray.origin, centre) + FromBt(hi - lo).magnitude() * 0.5f + 1;
     return std::min(maxDistance, reach);
@@ -96,7 +130,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Ray& ray, float maxDistance, 
     float length = RayLength(ray, maxDistance);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
     RayVisitor visitor(from, to, layerMask, nullptr);
-    _broadphase.rayTest(from, to, visitor);
+    CastRay(visitor, layerMask);
     if (!visitor.nearest) return std::nullopt;
     return MakeHit(*visitor.nearest, ray, length);
 }
@@ -108,7 +142,7 @@ std::vector<RaycastHit> WorldImpl::RaycastAll(const Ray& ray, float maxDistance,
     std::vector<Found> found;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
     RayVisitor visitor(from, to, layerMask, &found);
-    _broadphase.rayTest(from, to, visitor);
+    CastRay(visitor, layerMask);
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.fraction < b.fraction; });
     hits.reserve(found.size());

@@ -32,7 +32,7 @@ WorldImpl::WorldImpl()
 WorldImpl::~WorldImpl() {
     // The scene goes before the systems, so this only matters for a world torn down early.
     for (auto& e : _colliders) {
-        if (e->object) _dynamics.removeCollisionObject(e->object.get());
+        if (e->object) RemoveOwnObject(*e);
         e->collider->_entry = nullptr;
     }
     for (auto& b : _bodies) {
@@ -107,14 +107,14 @@ void WorldImpl::Attach(ColliderEntry& e) {
         // The world keeps the bounds of these objects itself (see PlaceAttachedObjects).
         e.object->forceActivationState(ISLAND_SLEEPING);
         PlaceOwnObject(e);
-        _dynamics.addCollisionObject(e.object.get());
+        AddOwnObject(e);
     }
     if (e.body && !e.trigger()) RebuildBody(*e.body);
 }
 
 void WorldImpl::Detach(ColliderEntry& e) {
     if (e.object) {
-        _dynamics.removeCollisionObject(e.object.get());
+        RemoveOwnObject(e);
         e.object.reset();
     }
     if (BodyEntry* b = e.body) {
@@ -142,6 +142,31 @@ void WorldImpl::PlaceOwnObject(ColliderEntry& e) {
         e.body ? FromBt(e.body->body->getWorldTransform()) : PoseOf(e.collider->transform());
     e.pose = frame * e.local;
     e.object->setWorldTransform(ToBt(e.pose));
+}
+
+void WorldImpl::AddOwnObject(ColliderEntry& e) {
+    if (!e.body || (MeetingLayers(e.layer) & LayerBit(e.layer))) {
+        _dynamics.addCollisionObject(e.object.get());
+        return;
+    }
+    btVector3 lo, hi;
+    e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
+    e.leaf = _moverTrees[static_cast<size_t>(e.layer)].insert(btDbvtVolume::FromMM(lo, hi), &e);
+    e.sweptBounds = false;
+    e.moverSlot = _movers.size();
+    _movers.push_back(&e);
+}
+
+void WorldImpl::RemoveOwnObject(ColliderEntry& e) {
+    if (!e.leaf) {
+        _dynamics.removeCollisionObject(e.object.get());
+        return;
+    }
+    _moverTrees[static_cast<size_t>(e.layer)].remove(e.leaf);
+    e.leaf = nullptr;
+    std::swap(_movers[e.moverSlot], _movers.back());
+    _movers[e.moverSlot]->moverSlot = e.moverSlot;
+    _movers.pop_back();
 }
 
 void WorldImpl::Add(Rigidbody& rb) {
@@ -184,7 +209,7 @@ void WorldImpl::Remove(Rigidbody& rb) {
     if (b->inWorld) _dynamics.removeRigidBody(b->body.get());
     std::vector<ColliderEntry*> attached = std::move(b->colliders);
     for (ColliderEntry* e : attached) {
-        if (e->object) _dynamics.removeCollisionObject(e->object.get());
+        if (e->object) RemoveOwnObject(*e);
         e->object.reset();
         e->body = nullptr;
         e->child = -1;
@@ -248,11 +273,16 @@ void WorldImpl::RefreshPairsForLayers() {
     uint64_t version = LayerMatrixVersion();
     if (version == _layerMatrixVersion) return;
     _layerMatrixVersion = version;
-    // New proxies are paired again through the filter, which reads the matrix.
+    // New proxies are paired again through the filter, which reads the matrix; triggers on
+    // bodies go to the broad phase or to a tree of movers as their layer now asks.
     for (auto& e : _colliders) {
         if (!e->object) continue;
-        _dynamics.refreshBroadphaseProxy(e->object.get());
-        e->sweptBounds = false;
+        if (e->body) {
+            RemoveOwnObject(*e);
+            AddOwnObject(*e);
+        } else {
+            _dynamics.refreshBroadphaseProxy(e->object.get());
+        }
     }
     for (auto& b : _bodies) {
         if (b->inWorld) _dynamics.refreshBroadphaseProxy(b->body.get());

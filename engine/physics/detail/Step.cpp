@@ -123,7 +123,13 @@ void WorldImpl::SetBounds(ColliderEntry& e, const Pose* from) {
         hi.setMax(hi0);
     }
     btVector3 margin(kBoundsMargin, kBoundsMargin, kBoundsMargin);
-    _broadphase.setAabb(e.object->getBroadphaseHandle(), lo - margin, hi + margin, &_dispatcher);
+    if (e.leaf) {
+        btDbvtVolume volume = btDbvtVolume::FromMM(lo - margin, hi + margin);
+        _moverTrees[static_cast<size_t>(e.layer)].update(e.leaf, volume);
+    } else {
+        _broadphase.setAabb(e.object->getBroadphaseHandle(), lo - margin, hi + margin,
+                            &_dispatcher);
+    }
     e.sweptBounds = from != nullptr;
 }
 

@@ -4,6 +4,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +25,7 @@
 namespace Engine::PhysicsDetail {
 
 struct BodyEntry;
+struct RayVisitor;
 
 // Bullet objects carry their entry in the user pointer and its kind in the user index.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
@@ -48,6 +52,10 @@ struct ColliderEntry {
     Pose pose;   // the own object's world pose as last given to Bullet
     // The own object's bounds cover its travel in the last step, not only where it ended.
     bool sweptBounds = false;
+    // A trigger on a body whose layer ignores itself is kept out of Bullet's broad phase, in
+    // its layer's tree of movers, so that such colliders never visit each other.
+    btDbvtNode* leaf = nullptr;
+    size_t moverSlot = 0;
 
     bool trigger() const { return params.trigger; }
     btCollisionObject* bulletObject() const;
@@ -147,6 +155,8 @@ private:
     void Detach(ColliderEntry& e);
     void Reattach(GameObject& root);
     void PlaceOwnObject(ColliderEntry& e);
+    void AddOwnObject(ColliderEntry& e);
+    void RemoveOwnObject(ColliderEntry& e);
 
     // Step.cpp
     void SyncColliders();
@@ -160,12 +170,14 @@ private:
     // Contacts.cpp
     void CollectEnters();
     void TestPair(ColliderEntry& a, ColliderEntry& b);
+    void TestMover(ColliderEntry& mover);
     void SweepInto(ColliderEntry& mover, ColliderEntry& other);
     void Deliver();
     void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
 
     // Queries.cpp
     float RayLength(const Ray& ray, float maxDistance);
+    void CastRay(RayVisitor& visitor, int layerMask);
 
     PairFilter _filter;
     btDefaultCollisionConfiguration _config;
@@ -175,6 +187,9 @@ private:
     btDiscreteDynamicsWorld _dynamics;
 
     std::vector<std::unique_ptr<ColliderEntry>> _colliders;
+    std::array<btDbvt, 32> _moverTrees;  // by layer
+    std::vector<ColliderEntry*> _movers;
+    btNodeStack _nodeStack;  // for tree queries, kept between them
     std::vector<std::unique_ptr<BodyEntry>> _bodies;
     // The body on each object that has one, so that finding a collider's body does not
     // look through every component of its object (which may carry thousands of colliders).

@@ -114,6 +114,41 @@ TEST_F(LayerCollisions, ChangesApplyToPairsAlreadyInContact) {
     EXPECT_EQ((Names{"Bullet", "Bullet", "Bullet"}), Entered(target));
 }
 
+// Colliders on bodies whose layer ignores itself are kept apart from the rest; they still meet
+// every layer they do not ignore, rays still find them, and a change of the matrix brings
+// them back.
+TEST_F(LayerCollisions, LayersThatIgnoreThemselvesStillMeetOthersAndRays) {
+    constexpr int kShields = 12;
+    Physics::IgnoreLayerCollision(kBullets, kBullets);
+    Physics::IgnoreLayerCollision(kShields, kShields);
+    Rigidbody& flying = Bullet("Flying");
+    Rigidbody& resting = Bullet("Resting");
+    resting.transform().SetPosition({0, 0, 3});
+    Rigidbody& shield = KinematicSphere("Shield", {0, 0, 5});
+    shield.gameObject().SetLayer(kShields);
+    StaticBox("Target", {0, 0, 7}, {1, 1, 0.1f}).SetLayer(kTargets);
+    world.Step(kStep);
+    MoveAndStep(flying, {0, 0, 10});
+    EXPECT_EQ((Names{"Shield", "Target"}), Entered(flying));
+    EXPECT_TRUE(Entered(resting).empty());
+
+    struct Mask {
+        int layers;
+        const char* hit;
+    };
+    for (const Mask& r : {Mask{1 << kBullets, "Resting"}, Mask{1 << kShields, "Shield"},
+                          Mask{1 << kTargets, "Target"}, Mask{Physics::AllLayers, "Resting"}}) {
+        auto hit = Physics::Raycast({0, 0, -1}, {0, 0, 1}, Physics::Infinity, r.layers);
+        ASSERT_TRUE(hit) << r.hit;
+        EXPECT_EQ(r.hit, hit->collider->gameObject().name());
+    }
+    EXPECT_EQ(4u, Physics::RaycastAll(Ray({0, 0, -1}, {0, 0, 1})).size());
+
+    Physics::IgnoreLayerCollision(kBullets, kBullets, false);
+    MoveAndStep(flying, {0, 0, -1});
+    EXPECT_EQ((Names{"Shield", "Target", "Target", "Shield", "Resting"}), Entered(flying));
+}
+
 TEST_F(LayerCollisions, SolidBodiesOnIgnoredLayersPassThroughEachOther) {
     GameObject& floor = StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10}, false);
     floor.SetLayer(kTargets);
