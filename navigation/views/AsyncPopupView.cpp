@@ -25,6 +25,10 @@ void AsyncPopupView::RegisterSettings(Engine::ComponentTypeBuilder<AsyncPopupVie
 }
 
 bool AsyncPopupView::OpenPopup(std::shared_ptr<Models::PopupParams> popupParams) {
+    if (!popupParams) {
+        _log.Error("Content Params could NOT be found!");
+        return false;
+    }
     _contentInitialized = false;
     _popupOpened = false;
     auto asyncParams = std::dynamic_pointer_cast<Models::AsyncPopupParams>(popupParams);
