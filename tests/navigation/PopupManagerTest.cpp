@@ -159,6 +159,20 @@ TEST_F(PopupManagerTest, PopupWaitsForThePanelsEntryAnimations) {
     EXPECT_EQ(std::vector<std::string>{"QueuePopup"}, opened);
 }
 
+TEST_F(PopupManagerTest, PanelLeftDuringItsAnimationsLetsThePopupThrough) {
+    panels().Open("ExamplePanel");
+    popups().Register(Params("QueuePopup"));
+    Run(0.1f);
+    panels().ChangePanel("MainMenuPanel");  // the animations end skipped
+    Run(0.1f);
+    EXPECT_EQ(std::vector<std::string>{"QueuePopup"}, opened);
+    EXPECT_EQ(0u, panels()
+                      .GetPanelView("ExamplePanel")
+                      ->gameObject()
+                      .GetComponent<Examples::ExampleAnimatedPanel>()
+                      ->AllAnimationsFinished.ListenerCount());
+}
+
 TEST_F(PopupManagerTest, RestoreReopensAheadOfTheQueueWithTheFirstCallbacks) {
     expectNoErrors = false;
     EXPECT_FALSE(popups().Restore("QueuePopup"));
