@@ -131,7 +131,7 @@ available); headless runs play on a fixed 60 fps clock without a window.
   --level N              start at level N (stored as the player's level)
   --debug ACTION         the debug options page: "show" opens it, "clear-prefs" clears the
                          stored preferences, "level=N" sets the level number (repeatable;
-                         in the window the F1 key opens the page)
+                         in the window the D key opens and closes the page)
 
 The app ends with status 1 when an error was logged, 2 on a bad command line.
 )";

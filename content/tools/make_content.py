@@ -461,7 +461,8 @@ def navigation():
     panels = {"LoadingPanel": "Panels/LoadingPanel", "InGamePanel": "Panels/InGamePanel",
               "GameOverPanel": "Panels/GameOverPanel"}
     overlays = {"LoadingOverlay": "Overlays/LoadingOverlay",
-                "NoInternetOverlay": "Overlays/NoInternetOverlay"}
+                "NoInternetOverlay": "Overlays/NoInternetOverlay",
+                "DebugOptions": "Overlays/DebugOptions"}
     group = lambda name, children: {"name": name, "components": [full_rect()],
                                     "children": children}
     return {"name": "Navigation", "components": [
@@ -472,7 +473,8 @@ def navigation():
         {"type": "PopupManager", "Variations": {"Default": {}}},
         {"type": "OverlayManager", "Variations": {"Default": overlays}},
         {"type": "BlackenManager", "_popupRoot": "Popups", "_overlayRoot": "Overlays",
-         "_backgroundObject": "Popups/Background"}],
+         "_backgroundObject": "Popups/Background"},
+        {"type": "DebugOptionsKey"}],
         "children": [
             group("Panels", [{"template": "UI/Game/LoadingPanel"},
                              {"template": "UI/Game/InGamePanel"},
@@ -480,7 +482,24 @@ def navigation():
             group("Popups", [{"name": "Background", "active": False, "components": [
                 full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]}]),
             group("Overlays", [{"template": "UI/Common/LoadingOverlay"},
-                               {"template": "UI/Common/NoInternetOverlay"}])]}
+                               {"template": "UI/Common/NoInternetOverlay"},
+                               {"template": "UI/Game/DebugOptions"}])]}
+
+
+def debug_options():
+    """The debug options page: the level number, lower and raise it, clear the preferences."""
+    return {"name": "DebugOptions", "active": False, "components": [
+        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]},
+        {"type": "DebugOptionsPage", "_levelText": "Level",
+         "_levelDownButton": "LevelDown", "_levelUpButton": "LevelUp",
+         "_clearButton": "ClearPreferences", "CloseButton": "Close"}],
+        "children": [
+            label("Title", "DEBUG OPTIONS", (0, 300), font=40),
+            label("Level", "", (0, 150), font=36),
+            button("LevelDown", "LEVEL -", (-140, 50), "#4A5A8A"),
+            button("LevelUp", "LEVEL +", (140, 50), "#4A5A8A"),
+            button("ClearPreferences", "CLEAR PREFERENCES", (0, -80), "#B03A2E"),
+            button("Close", "CLOSE", (0, -220), "#555555")]}
 
 
 def cover():
@@ -513,6 +532,7 @@ def main():
         write(CONTENT / "levels" / (node["name"] + ".json"), node)
     screens = {"game": {"LoadingPanel": loading_panel(), "InGamePanel": in_game_panel(),
                         "GameOverPanel": game_over_panel(), "Navigation": navigation(),
+                        "DebugOptions": debug_options(),
                         "Cover": cover()},
                "common": {"LoadingOverlay": overlay("LoadingOverlay", "LoadingOverlay", "..."),
                           "NoInternetOverlay": overlay("NoInternetOverlay", "NoInternetOverlay",

@@ -5,6 +5,8 @@
 #include "engine/platform/Preferences.h"
 #include "foundation/stats/PlayerStats.h"
 #include "game/flow/PlayerData.h"
+#include "game/screens/DebugOptionsPage.h"
+#include "navigation/Nav.h"
 
 namespace Game::DebugOptions {
 
@@ -41,7 +43,15 @@ std::optional<std::string> Run(std::string_view action) {
             return std::nullopt;
         }
         SetLevel(level);
-    } else if (action != "show") {
+    } else if (action == "show") {
+        // The page itself, where the scene has one.
+        if (KorvexNavigation::OverlayManager* overlays = KorvexNavigation::Nav::Overlay()) {
+            if (auto* page = dynamic_cast<Scripts::Views::DebugOptionsPage*>(
+                    overlays->Open(Scripts::Views::DebugOptionsPage::ContentType))) {
+                return page->Shown();
+            }
+        }
+    } else {
         return std::nullopt;
     }
     return "level " + std::to_string(Level());

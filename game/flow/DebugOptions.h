@@ -15,8 +15,9 @@ std::int32_t Level();
 // Stores the level number (1 and up), saved at once.
 void SetLevel(std::int32_t level);
 
-// Runs one action, "show", "clear-prefs" or "level=N"; returns what the page then shows
-// ("level 3"), or nothing for an unknown action.
+// Runs one action: "show" opens the page (when the scene has the navigation), "clear-prefs" and
+// "level=N" act as its buttons do. Returns what the page then shows ("level 3"), or nothing
+// for an unknown action.
 std::optional<std::string> Run(std::string_view action);
 
 }  // namespace Game::DebugOptions

@@ -22,12 +22,13 @@
 #include "game/flow/TutorialController.h"
 #include "game/screens/CommonOverlays.h"
 #include "game/screens/CurrencyElement.h"
+#include "game/screens/DebugOptionsPage.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/SuccessWordsElement.h"
-#include "navigation/NavigationTypes.h"
 #include "generated/TagsAndLayers.h"
+#include "navigation/NavigationTypes.h"
 
 namespace Game {
 
@@ -81,6 +82,8 @@ void RegisterGameTypes() {
     RegisterComponent<SuccessWordsElement>("SuccessWordsElement");
     RegisterComponent<LoadingOverlay>("LoadingOverlay");
     RegisterComponent<NoInternetOverlay>("NoInternetOverlay");
+    RegisterComponent<Scripts::Views::DebugOptionsPage>("DebugOptionsPage");
+    ComponentTypes::Register<Scripts::Views::DebugOptionsKey>("DebugOptionsKey");
 }
 
 }  // namespace Game

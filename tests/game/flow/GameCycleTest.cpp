@@ -12,15 +12,18 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/flow/ConfettiBehaviour.h"
 #include "game/flow/CrossfadeBehaviour.h"
+#include "game/flow/DebugOptions.h"
 #include "game/flow/GameController.h"
 #include "game/flow/InGameController.h"
 #include "game/flow/LevelBehaviour.h"
 #include "game/flow/PlayerData.h"
 #include "game/flow/TutorialController.h"
+#include "game/screens/DebugOptionsPage.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "navigation/Nav.h"
@@ -258,6 +261,38 @@ TEST_F(GameCycle, AnEmptyLevelListIsReportedAndNothingStarts) {
     EXPECT_FALSE(RunUntil([&] { return started > 0; }, 2));
     EXPECT_TRUE(log.Contains(Engine::LogChannel::Error, "the level list is empty"));
     EXPECT_EQ(nullptr, LevelBehaviour::Instance());
+}
+
+TEST_F(GameCycle, TheDebugPageSetsTheLevelAndClearsThePreferences) {
+    Launch();
+    world.Step(kFrame);
+    Preferences::Shared().SetString("gmPlayerId", "42");
+    PlayerData::Instance().SetCurrencyAmount(300);
+    EXPECT_EQ("level 1", *Game::DebugOptions::Run("show"));
+    auto* page = dynamic_cast<Game::Scripts::Views::DebugOptionsPage*>(
+        KorvexNavigation::Nav::Overlay()->ActiveView());
+    ASSERT_NE(nullptr, page);
+    page->LevelUpClicked();
+    page->LevelUpClicked();
+    EXPECT_EQ("level 3", page->Shown());
+    EXPECT_EQ(3, Preferences::Shared().GetInt("PlayerLevel")) << "stored at once";
+    page->LevelDownClicked();
+    EXPECT_EQ("level 2", page->Shown());
+    page->ClearPreferencesClicked();
+    EXPECT_EQ("level 1", page->Shown());
+    EXPECT_FALSE(Preferences::Shared().HasKey("gmPlayerId"));
+    EXPECT_EQ(0, PlayerData::Instance().CurrencyAmount());
+    EXPECT_EQ(std::nullopt, Game::DebugOptions::Run("level=0"));
+
+    // The D key closes the page, and opens it again.
+    Engine::Input::QueueKeyDown(Engine::KeyCode::D);
+    world.Step(kFrame);
+    Engine::Input::QueueKeyUp(Engine::KeyCode::D);
+    world.Step(kFrame);
+    EXPECT_FALSE(page->gameObject().activeSelf());
+    Engine::Input::QueueKeyDown(Engine::KeyCode::D);
+    world.Step(kFrame);
+    EXPECT_TRUE(page->gameObject().activeSelf());
 }
 
 }  // namespace
