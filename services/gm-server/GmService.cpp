@@ -1,0 +1,202 @@
+#include "services/gm-server/GmService.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+
+#include "engine/core/StrictJson.h"
+#include "foundation/json/JsonText.h"
+
+namespace GmServer {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> Endpoints = {"initialize",
+                                                       "performance",
+                                                       "updatePlayerProgress",
+                                                       "updateSession",
+                                                       "payment",
+                                                       "updatePlayerPushAttributes",
+                                                       "updatePlayerAdvertiserId",
+                                                       "updatePlayerAbTestAttributes"};
+
+Reply Json(int status, Engine::Value::Map members) {
+    return Reply{status, KorvexUtils::JsonText::Write(Engine::Value(std::move(members)))};
+}
+
+Reply Error(int status, int code, const std::string& message) {
+    return Json(status, {{"ServerReturnCode", code}, {"error", message}});
+}
+
+std::optional<int64_t> ParseInteger(const std::string* text) {
+    if (text == nullptr) return std::nullopt;
+    int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [at, error] = std::from_chars(text->data(), end, value);
+    if (text->empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+// Compares without stopping at the first difference, so the time says nothing of the key.
+bool SameKey(const std::string& a, const std::string& b) {
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return difference == 0;
+}
+
+int64_t NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+GmService::GmService(ServerConfig config, GmStore& store)
+    : _config(std::move(config)), _store(store) {
+    if (_config.faults.IsMap()) {
+        for (const auto& [endpoint, fault] : _config.faults.AsMap()) {
+            Fault f;
+            const auto number = [&](const char* name, int& out) {
+                if (const Engine::Value* v = fault.Find(name); v && v->IsInt())
+                    out = static_cast<int>(v->AsInt());
+            };
+            number("count", f.count);
+            number("status", f.status);
+            number("delayMs", f.delayMs);
+            if (const Engine::Value* k = fault.Find("kind"); k && k->IsString())
+                f.kind = k->AsString();
+            _faults[endpoint] = f;
+        }
+    }
+}
+
+bool GmService::IsEndpoint(std::string_view name) {
+    for (std::string_view e : Endpoints) {
+        if (e == name) return true;
+    }
+    return false;
+}
+
+void GmService::SetFault(const std::string& endpoint, Fault fault) {
+    std::lock_guard lock(_faultsMutex);
+    _faults[endpoint] = std::move(fault);
+}
+
+std::optional<Fault> GmService::TakeFault(const std::string& endpoint) {
+    std::lock_guard lock(_faultsMutex);
+    auto it = _faults.find(endpoint);
+    if (it == _faults.end() || it->second.count <= 0) return std::nullopt;
+    --it->second.count;
+    return it->second;
+}
+
+Reply GmService::Handle(std::string_view method, std::string_view path, std::string_view body,
+                        bool fromLoopback) {
+    if (method != "POST") return Error(405, -1, "only POST requests are served");
+    std::string formError;
+    const std::optional<Fields> fields = ParseForm(body, formError);
+    if (!fields) return Error(400, -1, "malformed form body: " + formError);
+    if (path.starts_with("/admin/")) {
+        if (!fromLoopback) return Error(403, -1, "the admin endpoints serve this machine only");
+        return Admin(path, *fields);
+    }
+    const std::string name(path.substr(path.rfind('/') + 1));
+    if (!IsEndpoint(name)) return Error(404, -1, "no such endpoint: " + name);
+    std::chrono::milliseconds delay{0};
+    if (const std::optional<Fault> fault = TakeFault(name)) {
+        if (fault->kind == "status") return Error(fault->status, -1, "injected failure");
+        if (fault->kind == "malformed") return Reply{200, "{\"ServerReturnCode\":0,\"playerId\":"};
+        if (fault->kind == "returnCode") return Error(200, -1, "injected failure");
+        if (fault->kind == "drop") return Reply{0, "", {}, true};
+        if (fault->kind == "delay") delay = std::chrono::milliseconds(fault->delayMs);
+    }
+    Reply reply = Endpoint(name, *fields);
+    reply.delay = delay;
+    return reply;
+}
+
+Reply GmService::Endpoint(const std::string& name, const Fields& fields) {
+    if (Find(fields, "clientApiVersion") == nullptr)
+        return Error(200, 1, "clientApiVersion is missing");
+    const std::optional<int64_t> gameId = ParseInteger(Find(fields, "gameId"));
+    if (!gameId || *gameId <= 0 || *gameId > INT32_MAX)
+        return Error(200, 1, "gameId is missing or not a positive integer");
+    const auto game = _config.secretKeys.find(static_cast<int32_t>(*gameId));
+    const std::string* key = Find(fields, "secretKey");
+    if (game == _config.secretKeys.end() || key == nullptr || !SameKey(*key, game->second))
+        return Error(200, 2, "unknown game or wrong secret key");
+    if (name == "initialize") return Initialize(game->first, fields);
+    return Report(name, game->first, fields);
+}
+
+Reply GmService::Initialize(int32_t gameId, const Fields& fields) {
+    const std::string* deviceId = Find(fields, "deviceId");
+    if (deviceId == nullptr || deviceId->empty()) return Error(200, 1, "deviceId is missing");
+    std::string error;
+    const std::optional<int64_t> playerId = _store.RegisterPlayer(gameId, *deviceId, error);
+    if (!playerId || !_store.Record("initialize", gameId, playerId, fields, error))
+        return Error(500, -1, "storage failed: " + error);
+    Engine::Value::Map reply{{"ServerReturnCode", 0}, {"playerId", *playerId}};
+    if (_config.abTestGroups > 0) {
+        reply.emplace_back("abTestId", _config.abTestId);
+        reply.emplace_back("abTestGroup",
+                           static_cast<int64_t>(*playerId % _config.abTestGroups + 1));
+    }
+    reply.emplace_back("gameSettings", KorvexUtils::JsonText::Write(_config.gameSettings));
+    reply.emplace_back("serverTime", NowMilliseconds());
+    reply.emplace_back("settings", KorvexUtils::JsonText::Write(_config.remoteSettings));
+    if (_config.qualitySetting) reply.emplace_back("qualitySetting", *_config.qualitySetting);
+    return Json(200, std::move(reply));
+}
+
+Reply GmService::Report(const std::string& name, int32_t gameId, const Fields& fields) {
+    const std::optional<int64_t> playerId = ParseInteger(Find(fields, "playerId"));
+    if (!playerId) return Error(200, 1, "playerId is missing or not an integer");
+    if (!_store.IsPlayer(gameId, *playerId)) return Error(200, 3, "unknown player");
+    if (name == "updatePlayerProgress") {
+        const std::string* progress = Find(fields, "progress");
+        std::string error;
+        const auto list =
+            progress ? Engine::StrictJson::Read(*progress, "progress", error) : std::nullopt;
+        if (!list || !list->IsList()) return Error(200, 1, "progress is not a JSON list");
+    }
+    if (name == "payment") {
+        const std::string* receipt = Find(fields, "receipt");
+        if (receipt == nullptr || receipt->empty()) return Error(200, 4, "the receipt is empty");
+    }
+    std::string error;
+    if (!_store.Record(name, gameId, playerId, fields, error))
+        return Error(500, -1, "storage failed: " + error);
+    if (name == "payment") return Json(200, {{"ServerReturnCode", 0}, {"approved", true}});
+    return Json(200, {{"ServerReturnCode", 0}});
+}
+
+Reply GmService::Admin(std::string_view path, const Fields& fields) {
+    if (path == "/admin/faults") {
+        const std::string* endpoint = Find(fields, "endpoint");
+        const std::string* kind = Find(fields, "kind");
+        if (endpoint == nullptr || !IsEndpoint(*endpoint) || kind == nullptr ||
+            (*kind != "status" && *kind != "malformed" && *kind != "returnCode" &&
+             *kind != "delay" && *kind != "drop"))
+            return Error(400, 1,
+                         "a fault needs an endpoint and a kind "
+                         "(status, malformed, returnCode, delay, drop)");
+        Fault fault;
+        fault.kind = *kind;
+        fault.count = static_cast<int>(ParseInteger(Find(fields, "count")).value_or(1));
+        fault.status = static_cast<int>(ParseInteger(Find(fields, "status")).value_or(500));
+        fault.delayMs = static_cast<int>(ParseInteger(Find(fields, "delayMs")).value_or(0));
+        SetFault(*endpoint, fault);
+        return Json(200, {{"ServerReturnCode", 0}});
+    }
+    if (path == "/admin/reset") {
+        std::lock_guard lock(_faultsMutex);
+        _faults.clear();
+        return Json(200, {{"ServerReturnCode", 0}});
+    }
+    return Error(404, -1, "no such admin endpoint");
+}
+
+}  // namespace GmServer

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "services/gm-server/FormBody.h"
+#include "services/gm-server/GmStore.h"
+#include "services/gm-server/ServerConfig.h"
+
+namespace GmServer {
+
+// What the HTTP layer sends back.
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::chrono::milliseconds delay{0};  // wait this long before answering
+    bool drop = false;                   // close the connection without an answer
+};
+
+// A fault to inject into the next `count` requests of an endpoint:
+//   "status": answer with `status` (500 unless given) and {"ServerReturnCode":-1};
+//   "malformed": a 200 whose body is not JSON; "returnCode": a 200 with ServerReturnCode -1;
+//   "delay": answer normally after `delayMs`; "drop": close the connection unanswered.
+struct Fault {
+    int count = 0;
+    std::string kind;
+    int status = 500;
+    int delayMs = 0;
+};
+
+// The GM web service's endpoints: every request is a URL-encoded form whose first fields
+// are clientApiVersion, secretKey and gameId, answered with a JSON object carrying
+// "ServerReturnCode" (0 on success). The endpoint is the last segment of the path, so any
+// base path works. Codes: 1 a missing or malformed field, 2 an unknown game or a wrong
+// secret key, 3 an unknown player, 4 an empty receipt, -1 a broken request.
+class GmService {
+public:
+    GmService(ServerConfig config, GmStore& store);
+
+    // `fromLoopback`: the peer is on this machine (only such peers reach /admin/).
+    Reply Handle(std::string_view method, std::string_view path, std::string_view body,
+                 bool fromLoopback);
+    void SetFault(const std::string& endpoint, Fault fault);
+
+    static bool IsEndpoint(std::string_view name);
+
+private:
+    Reply Endpoint(const std::string& name, const Fields& fields);
+    Reply Initialize(int32_t gameId, const Fields& fields);
+    Reply Report(const std::string& name, int32_t gameId, const Fields& fields);
+    Reply Admin(std::string_view path, const Fields& fields);
+    // Takes one injected fault of the endpoint, if any is left.
+    std::optional<Fault> TakeFault(const std::string& endpoint);
+
+    ServerConfig _config;
+    GmStore& _store;
+    std::mutex _faultsMutex;
+    std::map<std::string, Fault> _faults;
+};
+
+}  // namespace GmServer

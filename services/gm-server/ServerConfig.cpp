@@ -1,0 +1,83 @@
+#include "services/gm-server/ServerConfig.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/StrictJson.h"
+
+namespace GmServer {
+
+std::optional<ServerConfig> ServerConfig::Read(const std::filesystem::path& file,
+                                               std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the config file " + file.string();
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::optional<Engine::Value> value =
+        Engine::StrictJson::Read(text.str(), file.string(), error);
+    if (!value) return std::nullopt;
+    auto config = FromValue(*value, error);
+    if (!config) error = file.string() + ": " + error;
+    return config;
+}
+
+std::optional<ServerConfig> ServerConfig::FromValue(const Engine::Value& value,
+                                                    std::string& error) {
+    if (!value.IsMap()) {
+        error = "the config is not a JSON object";
+        return std::nullopt;
+    }
+    ServerConfig config;
+    const Engine::Value* games = value.Find("games");
+    if (games == nullptr || !games->IsList() || games->AsList().empty()) {
+        error = "\"games\" must list at least one {\"gameId\", \"secretKey\"}";
+        return std::nullopt;
+    }
+    for (const Engine::Value& game : games->AsList()) {
+        const Engine::Value* id = game.Find("gameId");
+        const Engine::Value* key = game.Find("secretKey");
+        if (id == nullptr || !id->IsInt() || id->AsInt() <= 0 || id->AsInt() > INT32_MAX ||
+            key == nullptr || !key->IsString() || key->AsString().empty()) {
+            error = "each game needs a positive integer \"gameId\" and a non-empty \"secretKey\"";
+            return std::nullopt;
+        }
+        config.secretKeys[static_cast<int32_t>(id->AsInt())] = key->AsString();
+    }
+    const auto object = [&](const char* name, Engine::Value& out) {
+        const Engine::Value* v = value.Find(name);
+        if (v == nullptr) return true;
+        if (!v->IsMap()) {
+            error = std::string("\"") + name + "\" must be an object";
+            return false;
+        }
+        out = *v;
+        return true;
+    };
+    if (!object("gameSettings", config.gameSettings) ||
+        !object("remoteSettings", config.remoteSettings) || !object("faults", config.faults))
+        return std::nullopt;
+    if (const Engine::Value* q = value.Find("qualitySetting")) {
+        if (!q->IsInt()) {
+            error = "\"qualitySetting\" must be an integer";
+            return std::nullopt;
+        }
+        config.qualitySetting = static_cast<int32_t>(q->AsInt());
+    }
+    if (const Engine::Value* ab = value.Find("abTest")) {
+        const Engine::Value* id = ab->Find("abTestId");
+        const Engine::Value* groups = ab->Find("groups");
+        if (id == nullptr || !id->IsInt() || groups == nullptr || !groups->IsInt() ||
+            groups->AsInt() < 1 || groups->AsInt() > 1000) {
+            error = "\"abTest\" needs an integer \"abTestId\" and \"groups\" from 1 to 1000";
+            return std::nullopt;
+        }
+        config.abTestId = static_cast<int32_t>(id->AsInt());
+        config.abTestGroups = static_cast<int32_t>(groups->AsInt());
+    }
+    return config;
+}
+
+}  // namespace GmServer

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/HttpClient.h"
+#include "tests/engine/platform/LoopbackServer.h"
+
+namespace GmServerTests {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// One stored request: its table's row, oldest first.
+struct StoredRequest {
+    std::string receivedAt;
+    int gameId = 0;
+    std::optional<int64_t> playerId;
+    Fields fields;
+};
+
+// The requests of one kind stored in a gm-server database, oldest first.
+std::vector<StoredRequest> ReadStored(const std::filesystem::path& database,
+                                      const std::string& kind);
+
+// The gm-server program run by a test: on an ephemeral loopback port over HTTPS with a test
+// CA, a config and a database in a folder of its own. Stopped with SIGTERM when it goes.
+class GmServerProcess {
+public:
+    static constexpr int GameId = 42;
+    static constexpr const char* SecretKey = "e2e-secret";
+
+    // `config`: the config's members besides "games" (a JSON object's inner text).
+    explicit GmServerProcess(const std::string& configMembers = "",
+                             const std::vector<std::string>& extraArguments = {});
+    ~GmServerProcess();
+    GmServerProcess(const GmServerProcess&) = delete;
+    GmServerProcess& operator=(const GmServerProcess&) = delete;
+
+    bool IsRunning() const { return _port != 0; }
+    int Port() const { return _port; }
+    std::string BaseUrl(const std::string& host = "127.0.0.1") const;
+    const PlatformTests::TestCertificates& Certificates() const { return _certificates; }
+    const std::filesystem::path& Database() const { return _database; }
+    // What the program wrote to standard error so far (after Stop: all of it).
+    std::string ErrorOutput() const;
+
+    // SIGTERM, then the exit status (-1 when it did not end within 10 s, then killed).
+    int Stop();
+
+    // One exchange with the server from a client of the test's own that trusts the test CA.
+    Engine::HttpResponse Post(const std::string& path, const Fields& fields,
+                              int timeoutSeconds = 10) const;
+    Fields CommonFields() const;
+    // Injects a fault through the admin endpoint; false when it was refused.
+    bool InjectFault(const std::string& endpoint, const std::string& kind, int count,
+                     int status = 500, int delayMs = 0) const;
+
+    // The requests of one kind the server stored ("initialize", "performance", ...).
+    std::vector<StoredRequest> Stored(const std::string& kind) const;
+
+private:
+    PlatformTests::TestCertificates _certificates;
+    std::filesystem::path _database;
+    std::filesystem::path _errors;
+    pid_t _pid = -1;
+    int _port = 0;
+};
+
+}  // namespace GmServerTests
