@@ -152,9 +152,13 @@ Reply GmService::Initialize(int32_t gameId, const Fields& fields) {
 }
 
 Reply GmService::Report(const std::string& name, int32_t gameId, const Fields& fields) {
-    const std::optional<int64_t> playerId = ParseInteger(Find(fields, "playerId"));
-    if (!playerId) return Error(200, 1, "playerId is missing or not an integer");
-    if (!_store.IsPlayer(gameId, *playerId)) return Error(200, 3, "unknown player");
+    // The performance report names the device, not the player.
+    const std::string* playerText = Find(fields, "playerId");
+    const std::optional<int64_t> playerId = ParseInteger(playerText);
+    if (playerText != nullptr || name != "performance") {
+        if (!playerId) return Error(200, 1, "playerId is missing or not an integer");
+        if (!_store.IsPlayer(gameId, *playerId)) return Error(200, 3, "unknown player");
+    }
     if (name == "updatePlayerProgress") {
         const std::string* progress = Find(fields, "progress");
         std::string error;

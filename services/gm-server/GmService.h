@@ -35,7 +35,8 @@ struct Fault {
 // are clientApiVersion, secretKey and gameId, answered with a JSON object carrying
 // "ServerReturnCode" (0 on success). The endpoint is the last segment of the path, so any
 // base path works. Codes: 1 a missing or malformed field, 2 an unknown game or a wrong
-// secret key, 3 an unknown player, 4 an empty receipt, -1 a broken request.
+// secret key, 3 an unknown player, 4 an empty receipt, -1 a broken request. Reports need
+// the player id of a registered player, except "performance", which names only the device.
 class GmService {
 public:
     GmService(ServerConfig config, GmStore& store);
