@@ -76,15 +76,19 @@ struct Flight {
             direction.push_back({std::cos(angle), 0, std::sin(angle)});
         }
     }
+    // One step of bullet i; returns where it is now.
+    Vector3 Next(size_t i) {
+        Vector3& p = position[i];
+        Vector3& d = direction[i];
+        p += d * (kSpeed * kStep);
+        if (std::fabs(p.x) > kHalfWidth - 0.5f) d.x = -std::copysign(std::fabs(d.x), p.x);
+        if (p.z < kNear + 0.5f) d.z = std::fabs(d.z);
+        if (p.z > kFar - 0.5f) d.z = -std::fabs(d.z);
+        return p;
+    }
     void Advance() {
-        for (size_t i = 0; i < position.size(); ++i) {
-            Vector3& p = position[i];
-            Vector3& d = direction[i];
-            p += d * (kSpeed * kStep);
-            if (std::fabs(p.x) > kHalfWidth - 0.5f) d.x = -std::copysign(std::fabs(d.x), p.x);
-            if (p.z < kNear + 0.5f) d.z = std::fabs(d.z);
-            if (p.z > kFar - 0.5f) d.z = -std::fabs(d.z);
-        }
+        for (size_t i = 0; i < position.size(); ++i)
+            Next(i);
     }
 };
 
@@ -116,13 +120,39 @@ BoxCollider& AddBox(GameObject& o, Vector3 centre, Vector3 size, bool trigger) {
     return box;
 }
 
-// With `ignoreBullets`, the layer matrix keeps bullets from meeting each other, as in the game.
-void BM_ArenaOurLayer(benchmark::State& state, bool ignoreBullets) {
-    const int n = static_cast<int>(state.range(0));
-    Physics::IgnoreLayerCollision(kBulletLayer, kBulletLayer, ignoreBullets);
+// A bullet as the game has one: a component that moves its body in FixedUpdate.
+class ArenaBullet : public Component {
+public:
+    Flight* flight = nullptr;
+    size_t index = 0;
+    Rigidbody* body = nullptr;
+    void FixedUpdate() override { body->MovePosition(flight->Next(index)); }
+};
+
+// The aim indicator's rays, cast in Update.
+class ArenaAim : public Component {
+public:
+    int64_t* hits = nullptr;
+    void Update() override {
+        for (Vector3 d : kRayDirections)
+            *hits += Physics::Raycast(Ray(kRayOrigin, d), Physics::Infinity, kRayMask) ? 1 : 0;
+    }
+};
+
+struct Arena {
+    explicit Arena(int bullets) : flight(bullets) {}
     World world;
-    Scene& scene = world.scene();
-    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    Flight flight;
+    std::vector<Rigidbody*> bullets;
+    int64_t enters = 0, rayHits = 0;
+};
+
+// The arena through our layer. With `ignoreBullets`, the layer matrix keeps bullets from
+// meeting each other, as in the game; `asComponents` moves them from their own FixedUpdate.
+std::unique_ptr<Arena> BuildArena(int n, bool ignoreBullets, bool asComponents) {
+    Physics::IgnoreLayerCollision(kBulletLayer, kBulletLayer, ignoreBullets);
+    auto arena = std::make_unique<Arena>(n);
+    Scene& scene = arena->world.scene();
     AddBox(scene.CreateGameObject("Ground"), kGroundCentre, kGroundSize, false);
     for (const Wall& w : kWalls)
         AddBox(scene.CreateGameObject("Wall"), w.centre, w.size, true);
@@ -143,36 +173,67 @@ void BM_ArenaOurLayer(benchmark::State& state, bool ignoreBullets) {
         chest.AddComponent<Rigidbody>().SetIsKinematic(true);
         chest.AddComponent<SphereCollider>().radius = kChestRadius;
     }
-    int64_t enters = 0, rayHits = 0;
-    Flight flight(n);
-    std::vector<Rigidbody*> bullets;
     for (int i = 0; i < n; ++i) {
         GameObject& bullet = scene.CreateGameObject("Bullet");
         bullet.SetLayer(kBulletLayer);
-        bullet.transform().SetPosition(flight.position[i]);
+        bullet.transform().SetPosition(arena->flight.position[i]);
         auto& rb = bullet.AddComponent<Rigidbody>();
         rb.SetIsKinematic(true);
         rb.SetUseGravity(false);
         auto& sphere = bullet.AddComponent<SphereCollider>();
         sphere.radius = kRadius;
         sphere.isTrigger = true;
-        bullet.AddComponent<BulletProbe>().count = &enters;
-        bullets.push_back(&rb);
+        bullet.AddComponent<BulletProbe>().count = &arena->enters;
+        if (asComponents) {
+            auto& mover = bullet.AddComponent<ArenaBullet>();
+            mover.flight = &arena->flight;
+            mover.index = static_cast<size_t>(i);
+            mover.body = &rb;
+        }
+        arena->bullets.push_back(&rb);
     }
+    if (asComponents) scene.CreateGameObject("Aim").AddComponent<ArenaAim>().hits = &arena->rayHits;
+    return arena;
+}
+
+void BM_ArenaOurLayer(benchmark::State& state, bool ignoreBullets) {
+    const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<Arena> arena = BuildArena(n, ignoreBullets, false);
+    PhysicsWorld& physics = PhysicsWorld::Of(arena->world);
     auto frame = [&] {
-        flight.Advance();
+        arena->flight.Advance();
         for (int i = 0; i < n; ++i)
-            bullets[i]->MovePosition(flight.position[i]);
+            arena->bullets[i]->MovePosition(arena->flight.position[i]);
         physics.FixedStep(kStep);
-        for (Vector3 d : kRayDirections)
-            rayHits += physics.Raycast(Ray(kRayOrigin, d), Physics::Infinity, kRayMask) ? 1 : 0;
+        for (Vector3 d : kRayDirections) {
+            arena->rayHits +=
+                physics.Raycast(Ray(kRayOrigin, d), Physics::Infinity, kRayMask) ? 1 : 0;
+        }
     };
     for (int i = 0; i < 50; ++i)
         frame();
-    enters = rayHits = 0;
+    arena->enters = arena->rayHits = 0;
     for (auto _ : state)
         frame();
-    Report(state, n, enters, rayHits);
+    Report(state, n, arena->enters, arena->rayHits);
+}
+
+// The whole engine frame of 0.02 s (one fixed step): the bullets' FixedUpdate, the physics
+// step and its trigger callbacks, the rays in Update, and the rest of the frame.
+void BM_ArenaWorldFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<Arena> arena = BuildArena(n, true, true);
+    for (int i = 0; i < 50; ++i)
+        arena->world.Step(kStep);
+    arena->enters = arena->rayHits = 0;
+    int64_t fixedBefore = static_cast<int64_t>(std::lround(arena->world.time().fixedTime / kStep));
+    for (auto _ : state)
+        arena->world.Step(kStep);
+    int64_t fixedSteps =
+        static_cast<int64_t>(std::lround(arena->world.time().fixedTime / kStep)) - fixedBefore;
+    Report(state, n, arena->enters, arena->rayHits);
+    state.counters["fixedSteps"] =
+        benchmark::Counter(static_cast<double>(fixedSteps), benchmark::Counter::kAvgIterations);
 }
 
 // The same arena on Bullet alone, the usual way: kinematic bodies with their targets set by
@@ -388,6 +449,7 @@ BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsMeet, false)
     ->Apply(Sizes)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArenaWorldFrame)->Apply(Sizes)->Complexity()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ArenaBareBullet, allPairs, false)
     ->Apply(Sizes)
     ->Complexity()
