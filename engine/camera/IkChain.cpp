@@ -56,12 +56,20 @@ void IkChain::SetWeight(float value) {
 }
 
 std::vector<Transform*> IkChain::bones() const {
-    if (_bones.empty()) return {&transform()};
     std::vector<Transform*> out;
+    CollectBones(out);
+    return out;
+}
+
+void IkChain::CollectBones(std::vector<Transform*>& out) const {
+    out.clear();
+    if (_bones.empty()) {
+        out.push_back(&transform());
+        return;
+    }
     for (const Bone& b : _bones) {
         if (GameObject* o = b.object.get()) out.push_back(&o->transform());
     }
-    return out;
 }
 
 void IkChain::SetBones(const std::vector<Transform*>& bones) {
@@ -87,9 +95,12 @@ void IkChain::Solve() {
     if (_bones.empty()) SetBones({&transform()});
     RestorePose();
     Transform* goal = target();
-    std::vector<Transform*> chain = bones();
+    // The chain and its pose go into kept buffers: a frame's solve does not allocate.
+    std::vector<Transform*>& chain = _chain;
+    CollectBones(chain);
     if (!goal || chain.empty() || _weight <= 0) return;
-    std::vector<Quaternion> pose;
+    std::vector<Quaternion>& pose = _pose;
+    pose.clear();
     for (Transform* t : chain)
         pose.push_back(t->localRotation());
     switch (_solver) {

@@ -52,6 +52,7 @@ private:
         Quaternion restLocalRotation;
     };
     void RestorePose();
+    void CollectBones(std::vector<Transform*>& out) const;
     void SolveAim(const std::vector<Transform*>& chain, const Transform& target);
     bool SolveTwoBone(const std::vector<Transform*>& chain, const Transform& target);
 
@@ -60,6 +61,8 @@ private:
     float _weight = 1;
     Solver _solver = Solver::Rotation;
     std::vector<Bone> _bones;
+    std::vector<Transform*> _chain;  // the solve's scratch buffers, kept between frames
+    std::vector<Quaternion> _pose;
     bool _reportedChainLength = false;
 };
 
