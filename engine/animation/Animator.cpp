@@ -225,7 +225,7 @@ bool Animator::Dispatch(const std::string& clip, const std::string& function) {
         auto* receiver = dynamic_cast<AnimationEventReceiver*>(ref.get());
         if (!receiver) continue;
         received = true;
-        receiver->OnAnimationEvent(function);
+        CallGuarded(*ref.get(), "OnAnimationEvent", [&] { receiver->OnAnimationEvent(function); });
         if (!self) return false;
     }
     if (!received) {

@@ -26,7 +26,7 @@ void Component::SetEnabled(bool value) {
     } else if (_onEnableCalled) {
         _onEnableCalled = false;
         scene.RemoveFromUpdates(*this);
-        OnDisable();
+        CallGuarded(*this, "OnDisable", [this] { OnDisable(); });
     }
 }
 
@@ -45,6 +45,10 @@ void Component::StopCoroutine(RoutineHandle handle) {
 
 void Component::StopAllCoroutines() {
     _gameObject->scene().world().routines().StopAllOwnedBy(this);
+}
+
+std::string DescribeCall(const Component& component, const char* call) {
+    return std::string(call) + " on '" + component.gameObject().name() + "'";
 }
 
 }  // namespace Engine

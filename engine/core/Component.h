@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/core/Object.h"
+#include "engine/platform/Guarded.h"
 #include "engine/routines/Routine.h"
 
 namespace Engine {
@@ -67,5 +69,16 @@ private:
     static constexpr uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
     uint8_t _unusedCallbacks = 0;
 };
+
+// "<call> on '<object>'", naming a call to a component in a log line.
+std::string DescribeCall(const Component& component, const char* call);
+
+// Calls game code on a component for the engine (one of its callbacks, a handler it
+// implements): an exception it throws is logged on the exception channel, naming the call
+// and the object, and goes no further. False when it threw.
+template <class F>
+bool CallGuarded(const Component& component, const char* call, F&& f) noexcept {
+    return Guarded(std::forward<F>(f), [&] { return DescribeCall(component, call); });
+}
 
 }  // namespace Engine

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/Guarded.h"
+
 namespace Engine {
 
 // A multicast callback with C# event semantics:
@@ -14,7 +16,9 @@ namespace Engine {
 //   removes what Add(this, &T::OnX) added (the latest such subscription first);
 // - a lambda listener is removed through the token that Add returned;
 // - Raise calls the listeners present when it started, so a listener may add or remove
-//   listeners (itself included) while it runs.
+//   listeners (itself included) while it runs;
+// - a listener that throws is logged on the exception channel and the raise goes on with
+//   the next one.
 template <class... Args>
 class Event {
 public:
@@ -55,7 +59,7 @@ public:
         // Holding a reference keeps this list alive and makes Add/Remove copy it.
         std::shared_ptr<const List> snapshot = _listeners;
         for (const auto& l : *snapshot)
-            l.function(args...);
+            Guarded([&] { l.function(args...); }, "An event listener");
     }
 
     bool HasListeners() const { return _listeners && !_listeners->empty(); }

@@ -28,7 +28,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
 
 void Scene::Wake(Component& c) {
     c._awoken = true;
-    c.Awake();
+    CallGuarded(c, "Awake", [&c] { c.Awake(); });
 }
 
 void Scene::OnBecameActive(Component& c) {
@@ -43,7 +43,7 @@ void Scene::OnBecameActive(Component& c) {
     _updates.push_back(
         {&c, static_cast<uint8_t>((c._started ? 0 : kNotStarted) | c._unusedCallbacks)});
     if (!c._started) _starts.emplace_back(&c);
-    c.OnEnable();
+    CallGuarded(c, "OnEnable", [&c] { c.OnEnable(); });
 }
 
 void Scene::OnBecameInactive(Component& c) {
@@ -51,7 +51,7 @@ void Scene::OnBecameInactive(Component& c) {
     if (!c._onEnableCalled) return;
     c._onEnableCalled = false;
     RemoveFromUpdates(c);
-    c.OnDisable();
+    CallGuarded(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void Scene::RemoveFromUpdates(Component& c) {
@@ -135,10 +135,11 @@ void Scene::ForEachActiveComponent(const std::function<void(Component&)>& f) con
     }
 }
 
-void Scene::RunCallback(size_t slot, uint8_t callback, void (Component::*method)()) {
+void Scene::RunCallback(size_t slot, uint8_t callback, void (Component::*method)(),
+                        const char* name) {
     if (_updates[slot].skip & (callback | kNotStarted | kRemoved)) return;
     Component* c = _updates[slot].component;
-    (c->*method)();
+    CallGuarded(*c, name, [c, method] { (c->*method)(); });
     // The callback may have removed the component, or moved the list by adding others.
     if (c->_updateSlot >= 0) _updates[c->_updateSlot].skip |= c->_unusedCallbacks;
 }
@@ -146,35 +147,38 @@ void Scene::RunCallback(size_t slot, uint8_t callback, void (Component::*method)
 void Scene::RunFixedUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
-        RunCallback(i, Component::kFixedUpdate, &Component::FixedUpdate);
+        RunCallback(i, Component::kFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
     }
 }
 
-void Scene::RunStartsAndUpdates() {
-    if (!_starts.empty()) {
-        std::vector<Ref<Component>> starts;
-        starts.swap(_starts);
-        for (auto& ref : starts) {
-            Component* c = ref.get();
-            if (!c || c->_started || c->_destroyed) continue;
-            // Disabled before starting: enabling it queues it again, so keeping it here
-            // would only pile up copies of it while it is switched on and off.
-            if (!c->_onEnableCalled) continue;
-            c->_started = true;
-            _updates[c->_updateSlot].skip &= ~kNotStarted;
-            c->Start();
-        }
+void Scene::RunStarts() {
+    if (_starts.empty()) return;
+    // Starts may make objects, which queue in _starts for the next pass; both lists keep
+    // their storage from frame to frame. A component disabled before it started is queued
+    // again when it is enabled.
+    _startBatch.swap(_starts);
+    for (const Ref<Component>& ref : _startBatch) {
+        Component* c = ref.get();
+        if (!c || c->_started || c->_destroyed || !c->_onEnableCalled) continue;
+        c->_started = true;
+        _updates[c->_updateSlot].skip &= ~kNotStarted;
+        CallGuarded(*c, "Start", [c] { c->Start(); });
     }
+    _startBatch.clear();
+}
+
+void Scene::RunStartsAndUpdates() {
+    RunStarts();
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
-        RunCallback(i, Component::kUpdate, &Component::Update);
+        RunCallback(i, Component::kUpdate, &Component::Update, "Update");
     }
 }
 
 void Scene::RunLateUpdates() {
     size_t n = _updates.size();
     for (size_t i = 0; i < n; ++i) {
-        RunCallback(i, Component::kLateUpdate, &Component::LateUpdate);
+        RunCallback(i, Component::kLateUpdate, &Component::LateUpdate, "LateUpdate");
     }
 }
 
@@ -192,10 +196,10 @@ void Scene::DestroyNow(GameObject& object) {
         if (c._onEnableCalled) {
             c._onEnableCalled = false;
             RemoveFromUpdates(c);
-            c.OnDisable();
+            CallGuarded(c, "OnDisable", [&c] { c.OnDisable(); });
         }
         c._destroyed = true;
-        if (c._awoken) c.OnDestroy();
+        if (c._awoken) CallGuarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
         c.ExpireLife();
     }
     object._transform.Detach();
@@ -225,10 +229,10 @@ void Scene::RunDestructions() {
             if (c->_onEnableCalled) {
                 c->_onEnableCalled = false;
                 RemoveFromUpdates(*c);
-                c->OnDisable();
+                CallGuarded(*c, "OnDisable", [c] { c->OnDisable(); });
             }
             c->_destroyed = true;
-            if (c->_awoken) c->OnDestroy();
+            if (c->_awoken) CallGuarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
             c->ExpireLife();
             auto& list = c->_gameObject->_components;
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });

@@ -74,7 +74,11 @@ public:
     // Calls `f` for every enabled component on an active object.
     void ForEachActiveComponent(const std::function<void(Component&)>& f) const;
 
-    // The frame's passes, called by the world in order.
+    // The frame's passes, called by the world in order. RunStarts calls Start on the
+    // components that have not started; the world runs it before the fixed steps, after
+    // each one and before Update, so that a component starts before its first FixedUpdate
+    // and before any input reaches it.
+    void RunStarts();
     void RunFixedUpdates();
     void RunStartsAndUpdates();
     void RunLateUpdates();
@@ -108,9 +112,10 @@ private:
         uint8_t skip;
     };
     static constexpr uint8_t kNotStarted = 8, kRemoved = 16;
-    void RunCallback(size_t slot, uint8_t callback, void (Component::*method)());
+    void RunCallback(size_t slot, uint8_t callback, void (Component::*method)(), const char* name);
     std::vector<UpdateSlot> _updates;
     std::vector<Ref<Component>> _starts;
+    std::vector<Ref<Component>> _startBatch;  // the starts being run
     std::vector<Delayed> _delayed;
     std::vector<Ref<GameObject>> _pendingDestroy;
     std::vector<Ref<Component>> _pendingComponentDestroy;

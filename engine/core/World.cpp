@@ -51,6 +51,9 @@ void World::Step(float unscaledDelta) {
         _systems[i].second->FrameStart();
 
     // A small tolerance keeps float deltas such as 0.02 from losing a step to rounding.
+    // Components made before this frame start before its fixed steps, and those made in a
+    // fixed step before the next one and before input.
+    _scene->RunStarts();
     _fixedAccumulator += _time.deltaTime;
     while (_time.fixedDeltaTime > 0 && _fixedAccumulator + 1e-6 >= _time.fixedDeltaTime) {
         _fixedAccumulator -= _time.fixedDeltaTime;
@@ -61,6 +64,7 @@ void World::Step(float unscaledDelta) {
             _systems[i].second->FixedStep(_time.fixedDeltaTime);
         _time.inFixedStep = false;
         _routines->AfterFixedStep();
+        _scene->RunStarts();
     }
 
     for (size_t i = 0; i < _systems.size(); ++i)
@@ -87,15 +91,20 @@ void World::RunFrames(int frames, float dt) {
 }
 
 void World::SendApplicationPause(bool paused) {
-    _scene->ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+    _scene->ForEachActiveComponent([paused](Component& c) {
+        CallGuarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+    });
 }
 
 void World::SendApplicationFocus(bool focused) {
-    _scene->ForEachActiveComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
+    _scene->ForEachActiveComponent([focused](Component& c) {
+        CallGuarded(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); });
+    });
 }
 
 void World::SendApplicationQuit() {
-    _scene->ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
+    _scene->ForEachActiveComponent(
+        [](Component& c) { CallGuarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
 }
 
 }  // namespace Engine

@@ -46,7 +46,9 @@ public:
     // Runs one frame of `unscaledDelta` seconds of real time:
     // 1 time and web responses; 2 fixed steps (FixedUpdate, physics, trigger callbacks,
     // fixed-update routines); 3 input; 4 Start then Update; 5 routines; 6 tweens; 7 LateUpdate; 8
-    // render; 9 end-of-frame routines; 10 pending destructions.
+    // render; 9 end-of-frame routines; 10 pending destructions. Pending starts also run before
+    // the fixed steps and after each one. An exception from game code (a callback, a routine,
+    // a tween callback, a listener) is logged on the exception channel and the frame goes on.
     void Step(float unscaledDelta);
     // Runs frames of 1/fps seconds until `seconds` of real time have passed.
     void RunFor(float seconds, float fps = 60);

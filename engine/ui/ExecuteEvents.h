@@ -39,7 +39,7 @@ bool Execute(GameObject* object, void (H::*method)(PointerEventData&), PointerEv
     for (auto& ref : targets) {
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        (dynamic_cast<H*>(c)->*method)(data);
+        CallGuarded(*c, "A pointer event handler", [&] { (dynamic_cast<H*>(c)->*method)(data); });
         called = true;
     }
     return called;

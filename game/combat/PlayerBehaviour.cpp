@@ -61,6 +61,8 @@ void PlayerBehaviour::OnDisable() {
 }
 void PlayerBehaviour::OnDestroy() {
     Unsubscribe();
+    // The path tween is left paused at each waypoint; it goes with the character.
+    _pathTweener.Kill();
 }
 
 void PlayerBehaviour::Unsubscribe() {

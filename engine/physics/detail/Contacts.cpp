@@ -297,7 +297,8 @@ void WorldImpl::Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
         Collider* o = other.get();
         if (!o) return;
         Component* recipient = _recipients[i].get();
-        if (recipient && recipient->isActiveAndEnabled()) recipient->OnTriggerEnter(*o);
+        if (recipient && recipient->isActiveAndEnabled())
+            CallGuarded(*recipient, "OnTriggerEnter", [&] { recipient->OnTriggerEnter(*o); });
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/platform/Guarded.h"
+
 namespace Engine::TweenDetail {
 
 PathTweener::PathTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
@@ -47,7 +49,7 @@ void PathTweener::Render(double position) {
         ++_lastReached;
         if (_onWaypoint) {
             auto callback = _onWaypoint;
-            callback(_lastReached);
+            Guarded([&] { callback(_lastReached); }, "A path tween's waypoint callback");
             if (!Undisturbed(mark)) return;
         }
     }

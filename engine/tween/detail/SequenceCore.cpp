@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/platform/Guarded.h"
+
 namespace Engine::TweenDetail {
 
 std::string SequenceCore::CheckOpen() const {
@@ -60,7 +62,7 @@ void SequenceCore::Render(double position) {
             if (forward && !e.fired && time + kTimeTolerance >= e.at) {
                 e.fired = true;
                 auto callback = e.callback;
-                if (callback) callback();
+                if (callback) Guarded(callback, "A sequence callback");
                 if (!Undisturbed(mark)) return;
             }
             continue;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/Guarded.h"
+
 namespace Engine::TweenDetail {
 
 double TweenCore::TotalDuration() const {
@@ -12,12 +14,14 @@ double TweenCore::TotalDuration() const {
 }
 
 void TweenCore::Update(double dt) {
-    // Frozen time (time scale 0) leaves the tween and its target alone.
-    if (!IsPlaying() || dt <= 0) return;
+    // A tween whose target is gone dies whatever its state: paused, kept at its end, or on
+    // frozen time.
     if (!LinkAlive()) {
         Die();
         return;
     }
+    // Frozen time (time scale 0) leaves the tween and its target alone.
+    if (!IsPlaying() || dt <= 0) return;
     if (_delayElapsed < delay) {
         _delayElapsed += dt;
         if (_delayElapsed + kTimeTolerance < delay) return;
@@ -110,7 +114,7 @@ void TweenCore::Kill(bool withComplete) {
     OnKilled(false);
     if (onKill) {
         auto callback = onKill;
-        callback();
+        Guarded(callback, "A tween's kill callback");
     }
 }
 
@@ -150,7 +154,7 @@ bool TweenCore::Fire(const std::function<void()>& callback, uint64_t mark) {
     if (callback) {
         // A copy, so that the callback may replace itself while it runs.
         auto run = callback;
-        run();
+        Guarded(run, "A tween callback");
     }
     return Undisturbed(mark);
 }

@@ -57,7 +57,7 @@ public:
     bool HasPlayed() const { return _playedOnce; }
 
     // Advances a tween that is not nested by a frame's delta: its delay first, then its
-    // timeline.
+    // timeline. A tween whose linked object is gone dies here, playing or not.
     void Update(double dt);
     // Moves to `time` on the timeline: renders, fires the callbacks of a forward move, and
     // completes at the end.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/World.h"
 #include "tests/support/EngineTest.h"
 
@@ -20,6 +22,7 @@ public:
 
 class PhaseComponent : public Component {
 public:
+    void Start() override { g_order.push_back("Start"); }
     void FixedUpdate() override { g_order.push_back("FixedUpdate"); }
     void Update() override { g_order.push_back("Update"); }
     void LateUpdate() override { g_order.push_back("LateUpdate"); }
@@ -42,7 +45,7 @@ TEST_F(Frame, PhasesRunInTheEngineOrder) {
     world.GetSystem<PhaseSystem>();
     auto& o = scene().CreateGameObject("o");
     auto& c = o.AddComponent<PhaseComponent>();
-    world.Step(0.02f);  // Start runs; FixedUpdate waits for a started component
+    world.Step(0.02f);  // the first frame: Start, then the same phases
     g_order.clear();
     c.StartCoroutine(Mark(Wait::FixedUpdate(), "routine:fixed"));
     c.StartCoroutine(Mark(Wait::NextFrame(), "routine:next"));
@@ -81,4 +84,56 @@ TEST_F(Frame, FixedStepsFollowScaledTimeAndDeltaIsCapped) {
     world.Step(5.0f);  // a hitch: the frame counts as at most a third of a second
     EXPECT_NEAR(1.0f / 3.0f, Time::deltaTime(), 1e-6);
     EXPECT_NEAR(5.1, world.time().realtimeSinceStartup, 1e-5);
+}
+
+// An object made before a frame, or during a fixed step, starts before its first
+// FixedUpdate and before input reaches anything; one made during input (a press that
+// spawns it) starts before its Update.
+TEST_F(Frame, PendingStartsRunBeforeFixedStepsAndInput) {
+    class Spawner : public System {
+    public:
+        explicit Spawner(World& w) : _world(w) {}
+        void ProcessInput() override {
+            g_order.push_back("input");
+            if (!spawnInInput) return;
+            spawnInInput = false;
+            _world.scene().CreateGameObject("spawned").AddComponent<PhaseComponent>();
+        }
+        bool spawnInInput = false;
+
+    private:
+        World& _world;
+    };
+    class FixedSpawner : public Component {
+    public:
+        void FixedUpdate() override {
+            if (std::exchange(spawn, false))
+                scene().CreateGameObject("spawned").AddComponent<PhaseComponent>();
+        }
+        Scene& scene() { return gameObject().scene(); }
+        bool spawn = false;
+    };
+    Spawner& input = world.GetSystem<Spawner>();
+    scene().CreateGameObject("before").AddComponent<PhaseComponent>();
+    world.Step(0.02f);
+    EXPECT_EQ((std::vector<std::string>{"Start", "FixedUpdate", "input", "Update", "LateUpdate"}),
+              g_order);
+
+    world.Step(0.02f);
+    auto& spawner = scene().CreateGameObject("spawner").AddComponent<FixedSpawner>();
+    world.Step(0.02f);  // the spawner starts
+    spawner.spawn = true;
+    g_order.clear();
+    world.Step(0.04f);  // two fixed steps: the first spawns
+    EXPECT_EQ((std::vector<std::string>{"FixedUpdate", "Start", "FixedUpdate", "FixedUpdate",
+                                        "input", "Update", "Update", "LateUpdate", "LateUpdate"}),
+              g_order);
+
+    input.spawnInInput = true;
+    g_order.clear();
+    world.Step(0.02f);
+    EXPECT_EQ(
+        (std::vector<std::string>{"FixedUpdate", "FixedUpdate", "input", "Start", "Update",
+                                  "Update", "Update", "LateUpdate", "LateUpdate", "LateUpdate"}),
+        g_order);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "engine/core/Component.h"
 #include "tests/engine/tween/TweenTest.h"
 
@@ -106,6 +109,39 @@ TEST_F(Targets, ADestroyedTargetsTweensDieWithoutCallbacks) {
     EXPECT_EQ(0, Tweens::TotalActiveTweens());
 }
 
+// Whatever state a tween is in when its target's object goes, the next tween update kills
+// it: the live-tween count does not grow with tweens left paused or kept at their end.
+TEST_F(Targets, ATweenOfADestroyedObjectDiesWhateverItsState) {
+    const struct {
+        const char* name;
+        std::function<void(Tween&)> put;
+        float timeScale;
+    } cases[] = {
+        {"playing", [](Tween&) {}, 1},
+        {"paused", [](Tween& t) { t.Pause(); }, 1},
+        {"complete and kept", [](Tween& t) { t.SetAutoKill(false).Complete(); }, 1},
+        {"delayed", [](Tween& t) { t.SetDelay(5); }, 1},
+        {"on frozen time", [](Tween&) {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& doomed = scene().CreateGameObject("Doomed");
+        Tween t = Tweens::DOMoveX(doomed.transform(), 1, 1).OnKill(Record("killed"));
+        events.clear();
+        Run(0.1f);
+        c.put(t);
+        Time::SetTimeScale(c.timeScale);
+        Run(0.1f);
+        EXPECT_TRUE(t.IsActive());
+        Destroy(doomed);
+        Run(0.1f);
+        EXPECT_FALSE(t.IsActive());
+        EXPECT_EQ(0, Tweens::TotalActiveTweens());
+        EXPECT_TRUE(events.empty()) << "a tween whose target is gone dies without callbacks";
+        Time::SetTimeScale(1);
+    }
+}
+
 TEST_F(Targets, ASequenceOutlivesATweenOfADestroyedObject) {
     GameObject& doomed = scene().CreateGameObject("Doomed");
     Sequence s = Tweens::Sequence();
@@ -178,4 +214,40 @@ TEST_F(Targets, KillAllFromACallbackStopsEverything) {
     Run(0.5f);
     EXPECT_FALSE(later.IsActive());
     EXPECT_EQ(0, Tweens::TotalActiveTweens());
+}
+
+// A callback that throws is logged on the exception channel; its tween goes on as if it had
+// returned, and so do the other tweens.
+TEST_F(Targets, AThrowingCallbackIsLoggedAndTheTweensGoOn) {
+    auto boom = [] { throw std::runtime_error("callback failed"); };
+    const struct {
+        const char* name;
+        std::function<void(Tween&)> attach;
+    } cases[] = {
+        {"OnStart", [&](Tween& t) { t.OnStart(boom); }},
+        {"OnUpdate", [&](Tween& t) { t.OnUpdate(boom); }},
+        {"OnStepComplete", [&](Tween& t) { t.OnStepComplete(boom); }},
+        {"OnKill", [&](Tween& t) { t.OnKill(boom); }},
+        {"OnWaypointChange", [&](Tween&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        events.clear();
+        transform.SetPosition(Vector3::zero());
+        Transform& other = scene().CreateGameObject("Other").transform();
+        Tween t = Tweens::DOPath(transform, {{0.5f, 0, 0}, {1, 0, 0}}, 0.5f);
+        if (std::string(c.name) == "OnWaypointChange") t.OnWaypointChange([&](int) { boom(); });
+        c.attach(t);
+        t.OnComplete(Record("complete"));
+        Tweens::DOMoveX(other, 1, 0.5f).OnComplete(Record("other complete"));
+        Sequence s = Tweens::Sequence();
+        s.AppendInterval(0.1f).InsertCallback(0.05f, boom).OnComplete(Record("sequence complete"));
+        EXPECT_NO_THROW(Run(0.6f));
+        EXPECT_NEAR(1, X(), 1e-4f);
+        EXPECT_EQ((std::vector<std::string>{"sequence complete", "complete", "other complete"}),
+                  events);
+        EXPECT_TRUE(log.Contains(LogChannel::Exception, "callback failed"));
+        EXPECT_EQ(0, Tweens::TotalActiveTweens());
+    }
 }

@@ -7,11 +7,13 @@
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Input.h"
 #include "game/combat/BulletBehaviour.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/EnemyBehaviour.h"
 #include "game/combat/EnemyController.h"
+#include "game/combat/IndicatorBehaviour.h"
 #include "game/combat/MagazineController.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/LevelBehaviour.h"
@@ -172,6 +174,28 @@ TEST_F(LevelPlay, RunTriggerDeathMovesTheCharacterToItsNextWaypoint) {
     EXPECT_FALSE(outcome.has_value()) << "two enemies are left";
     world.RunFor(4);
     EXPECT_NEAR(0, Vector3::Distance(player.position(), {2, 0, 8}), 0.05f);
+}
+
+// The level opens with a run to the first waypoint: a press in its very first frame comes
+// after the character's Start, so it finds the character running and shows no aim line.
+TEST_F(LevelPlay, APressInTheFirstFrameOfARunShowsNoAimLine) {
+    ASSERT_TRUE(StartLevel("Run"));
+    Input::QueuePointerDown(Centre());
+    world.Step(1.0f / 60);
+    EXPECT_EQ(nullptr, FindObjectOfType<IndicatorBehaviour>());
+    world.RunFor(0.5f);
+    EXPECT_EQ(nullptr, FindObjectOfType<IndicatorBehaviour>()) << "still running";
+}
+
+// Paused at its waypoint, the character's path tween goes with it.
+TEST_F(LevelPlay, TheCharacterKillsItsPathTweenWhenDestroyed) {
+    ASSERT_TRUE(StartLevel("Run"));
+    Transform& player = level->transform().Find("Player")->gameObject().transform();
+    world.RunFor(1.5f);
+    ASSERT_TRUE(Tweens::IsTweening(&player));
+    scene().DestroyImmediate(*level);
+    level = nullptr;
+    EXPECT_FALSE(Tweens::IsTweening(&player));
 }
 
 TEST_F(LevelPlay, HorizontalDragTurnsTheAimByAFifthOfADegreePerPixel) {
