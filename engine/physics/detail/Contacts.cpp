@@ -214,7 +214,7 @@ void WorldImpl::CollectEnters() {
 // A collider kept out of the broad phase finds its pairs itself: in the broad phase, and in
 // the trees of the movers on the layers it meets (each pair of trees searched once).
 void WorldImpl::TestMover(ColliderEntry& mover) {
-    const btDbvtVolume& bounds = mover.leaf->volume;
+    const btDbvtVolume& bounds = mover.bounds;
     // The broad phase's two trees (moving and resting objects) hold proxies.
     LeafVisitor inWorld([&](void* data) {
         auto* o =

@@ -151,7 +151,8 @@ void WorldImpl::AddOwnObject(ColliderEntry& e) {
     }
     btVector3 lo, hi;
     e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
-    e.leaf = _moverTrees[static_cast<size_t>(e.layer)].insert(btDbvtVolume::FromMM(lo, hi), &e);
+    e.bounds = btDbvtVolume::FromMM(lo, hi);
+    e.leaf = _moverTrees[static_cast<size_t>(e.layer)].insert(e.bounds, &e);
     e.sweptBounds = false;
     e.moverSlot = _movers.size();
     _movers.push_back(&e);

@@ -9,6 +9,8 @@ namespace {
 
 // Room for contacts at the edge of a collider's bounds, as Bullet leaves around its own.
 constexpr float kBoundsMargin = 0.02f;
+// How many steps of travel ahead a mover's leaf reaches.
+constexpr float kLookAhead = 3;
 
 }  // namespace
 
@@ -124,8 +126,14 @@ void WorldImpl::SetBounds(ColliderEntry& e, const Pose* from) {
     }
     btVector3 margin(kBoundsMargin, kBoundsMargin, kBoundsMargin);
     if (e.leaf) {
-        btDbvtVolume volume = btDbvtVolume::FromMM(lo - margin, hi + margin);
-        _moverTrees[static_cast<size_t>(e.layer)].update(e.leaf, volume);
+        // The leaf in its tree is larger, ahead along the travel, so that it moves in the
+        // tree only every few steps; the pairs are looked for with the exact bounds.
+        e.bounds = btDbvtVolume::FromMM(lo - margin, hi + margin);
+        btVector3 ahead(0, 0, 0);
+        if (from)
+            ahead = (e.object->getWorldTransform().getOrigin() - ToBt(from->position)) * kLookAhead;
+        btDbvtVolume leaf = e.bounds;
+        _moverTrees[static_cast<size_t>(e.layer)].update(e.leaf, leaf, ahead, kBoundsMargin);
     } else {
         _broadphase.setAabb(e.object->getBroadphaseHandle(), lo - margin, hi + margin,
                             &_dispatcher);

@@ -55,6 +55,7 @@ struct ColliderEntry {
     // A trigger on a body whose layer ignores itself is kept out of Bullet's broad phase, in
     // its layer's tree of movers, so that such colliders never visit each other.
     btDbvtNode* leaf = nullptr;
+    btDbvtVolume bounds;  // the exact bounds the leaf holds
     size_t moverSlot = 0;
 
     bool trigger() const { return params.trigger; }
