@@ -6,6 +6,7 @@
 
 #include "engine/platform/AdvertisingIdentifier.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/SocialSdk.h"
 
 namespace Engine {
 
@@ -46,6 +47,7 @@ void World::Step(float unscaledDelta) {
     ++_time.frameCount;
     HttpClient::PollShared();
     AdvertisingIdentifier::DeliverAnswers();
+    SocialSdk::DeliverCallbacks();
     // By index: a system may create another one (GetSystem) while the frame runs.
     for (size_t i = 0; i < _systems.size(); ++i)
         _systems[i].second->FrameStart();

@@ -122,7 +122,12 @@ Engine::Event<InitializationStatus>& KorGm::StatusChanged() {
 KorGm::KorGm(Models::KorGmGameSettings gameSettings) {
     Detail::KorGmState& state = State();
     state.gameSettings = std::move(gameSettings);
+    // The reporters listen to the world's events for its whole life, so they are made once.
+    if (!state.reporting) state.reporting = std::make_unique<KorGmReporting>();
     state.liveTune = std::make_unique<KorGmLiveTune>();
+    if (!state.playerProgress)
+        state.playerProgress =
+            std::make_unique<KorGmPlayerProgress>(state.gameSettings.PersistentProgressEnabled);
 }
 
 void KorGm::Configure(KorGmHostConfig config) {
@@ -204,6 +209,14 @@ Models::KorGmGameSettings& KorGm::GameSettings() {
 
 KorGmLiveTune* KorGm::LiveTune() {
     return State().liveTune.get();
+}
+
+KorGmReporting* KorGm::Reporting() {
+    return State().reporting.get();
+}
+
+KorGmPlayerProgress* KorGm::PlayerProgress() {
+    return State().playerProgress.get();
 }
 
 RemoteSettings::KorGmRemoteSettings& KorGm::RemoteSettings() {

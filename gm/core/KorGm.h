@@ -19,6 +19,8 @@
 namespace KorvexGM {
 
 class KorGmLiveTune;
+class KorGmPlayerProgress;
+class KorGmReporting;
 namespace RemoteSettings {
 class KorGmRemoteSettings;
 }
@@ -67,6 +69,8 @@ public:
     static Models::KorGmGameSettings& GameSettings();
     // Null until the facade is constructed.
     static KorGmLiveTune* LiveTune();
+    static KorGmReporting* Reporting();
+    static KorGmPlayerProgress* PlayerProgress();
     static RemoteSettings::KorGmRemoteSettings& RemoteSettings();
 
     static Engine::DateTime ServerTime();

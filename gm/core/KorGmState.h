@@ -8,6 +8,8 @@
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmLiveTune.h"
 #include "gm/core/RemoteSettings/KorGmRemoteSettings.h"
+#include "gm/reporting/KorGmPlayerProgress.h"
+#include "gm/reporting/KorGmReporting.h"
 
 namespace KorvexGM::Detail {
 
@@ -21,7 +23,9 @@ struct KorGmState final : Engine::System {
     KorGmHostConfig hostConfig;
     std::string trackerUrl;
     std::shared_ptr<RemoteSettings::KorGmRemoteSettings> remoteSettings;
+    std::unique_ptr<KorGmReporting> reporting;
     std::unique_ptr<KorGmLiveTune> liveTune;
+    std::unique_ptr<KorGmPlayerProgress> playerProgress;
     int64_t playerId = 0;
     Models::InitializationStatus status = Models::InitializationStatus::NotStarted;
     bool failedOnce = false;
