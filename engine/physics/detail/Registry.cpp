@@ -79,7 +79,7 @@ void WorldImpl::Remove(Collider& c) {
 void WorldImpl::Attach(ColliderEntry& e) {
     Collider& c = *e.collider;
     e.params = ReadShapeParams(c);
-    e.layer = c.gameObject().layer();
+    e.layer = PhysicsLayer(c.gameObject().layer());
     e.innerRadius = InnerRadius(e.params);
     e.shape = MakeShape(e.params, c.gameObject().name());
     e.shape->setUserPointer(&e);

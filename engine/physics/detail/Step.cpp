@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace Engine::PhysicsDetail {
@@ -39,7 +40,7 @@ void WorldImpl::SyncColliders() {
     for (size_t i = 0; i < _colliders.size(); ++i) {
         ColliderEntry& e = *_colliders[i];
         const Collider& c = *e.collider;
-        if (!(ReadShapeParams(c) == e.params) || c.gameObject().layer() != e.layer) {
+        if (!(ReadShapeParams(c) == e.params) || PhysicsLayer(c.gameObject().layer()) != e.layer) {
             Detach(e);
             Attach(e);
             continue;

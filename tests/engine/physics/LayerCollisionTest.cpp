@@ -149,6 +149,17 @@ TEST_F(LayerCollisions, LayersThatIgnoreThemselvesStillMeetOthersAndRays) {
     EXPECT_EQ((Names{"Shield", "Target", "Target", "Shield", "Resting"}), Entered(flying));
 }
 
+TEST_F(LayerCollisions, AnObjectOnALayerOutside0To31CountsAsOnTheDefaultLayer) {
+    Physics::IgnoreLayerCollision(0, kTargets);
+    StaticBox("Target", {0, 0, 5}, {1, 1, 0.1f}).SetLayer(kTargets);
+    GameObject& other = StaticBox("Other", {0, 0, 7}, {1, 1, 0.1f});
+    Rigidbody& bullet = KinematicSphere("Bullet", {0, 0, 0});
+    bullet.gameObject().SetLayer(40);
+    world.Step(kStep);
+    MoveAndStep(bullet, {0, 0, 10});
+    EXPECT_EQ(Names{"Other"}, Entered(bullet));
+}
+
 TEST_F(LayerCollisions, SolidBodiesOnIgnoredLayersPassThroughEachOther) {
     GameObject& floor = StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10}, false);
     floor.SetLayer(kTargets);
