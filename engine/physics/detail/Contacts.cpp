@@ -192,8 +192,10 @@ void WorldImpl::CollectEnters() {
         _entered.push_back(key);
         _enters.push_back({first->collider, second->collider});
     };
-    std::stable_sort(_swept.begin(), _swept.end(), [](const SweptHit& x, const SweptHit& y) {
-        return x.body != y.body ? x.body < y.body : x.fraction < y.fraction;
+    // A total order, so that a plain sort keeps ties as found (std::stable_sort allocates).
+    std::sort(_swept.begin(), _swept.end(), [](const SweptHit& x, const SweptHit& y) {
+        if (x.body != y.body) return x.body < y.body;
+        return x.fraction != y.fraction ? x.fraction < y.fraction : x.order < y.order;
     });
     for (const SweptHit& h : _swept)
         enter(h.mover, h.other);
@@ -256,14 +258,18 @@ void WorldImpl::SweepInto(ColliderEntry& mover, ColliderEntry& other) {
         // A sphere's sweep is exact: a point's path against the other grown by its radius.
         std::optional<CastHit> hit = Cast(other.core, WorldTransform(other), ToBt(from.position),
                                           ToBt(to.position - from.position), mover.core.radius);
-        if (hit && !hit->inside) _swept.push_back({b->slot, hit->fraction, &mover, &other});
+        if (hit && !hit->inside) {
+            _swept.push_back({b->slot, hit->fraction, _swept.size(), &mover, &other});
+        }
         return;
     }
     FirstContact contact;
     btCollisionWorld::objectQuerySingle(mover.shape.get(), ToBt(from), ToBt(to),
                                         other.bulletObject(), other.shape.get(),
                                         WorldTransform(other), contact, 0);
-    if (contact.hit) _swept.push_back({b->slot, contact.m_closestHitFraction, &mover, &other});
+    if (contact.hit) {
+        _swept.push_back({b->slot, contact.m_closestHitFraction, _swept.size(), &mover, &other});
+    }
 }
 
 // Calls OnTriggerEnter on both sides of each overlap that began. A callback may destroy

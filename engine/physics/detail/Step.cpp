@@ -180,8 +180,10 @@ void WorldImpl::WriteBack() {
         _writes.push_back({depth, &b, pose});
     }
     if (nested) {
-        std::stable_sort(_writes.begin(), _writes.end(),
-                         [](const Write& a, const Write& b) { return a.depth < b.depth; });
+        // Writes were made in body order; keep it among equals without stable_sort's buffer.
+        std::sort(_writes.begin(), _writes.end(), [](const Write& a, const Write& b) {
+            return a.depth != b.depth ? a.depth < b.depth : a.body->slot < b.body->slot;
+        });
     }
     for (const Write& w : _writes) {
         Transform& t = w.body->rigidbody->transform();

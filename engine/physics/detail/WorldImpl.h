@@ -137,6 +137,7 @@ private:
     struct SweptHit {
         size_t body;  // the mover's body slot: paths are reported body by body
         float fraction;
+        size_t order;  // as found, for ties
         ColliderEntry* mover;
         ColliderEntry* other;
     };
