@@ -152,7 +152,7 @@ TEST_F(LayerCollisions, LayersThatIgnoreThemselvesStillMeetOthersAndRays) {
 TEST_F(LayerCollisions, AnObjectOnALayerOutside0To31CountsAsOnTheDefaultLayer) {
     Physics::IgnoreLayerCollision(0, kTargets);
     StaticBox("Target", {0, 0, 5}, {1, 1, 0.1f}).SetLayer(kTargets);
-    GameObject& other = StaticBox("Other", {0, 0, 7}, {1, 1, 0.1f});
+    StaticBox("Other", {0, 0, 7}, {1, 1, 0.1f});
     Rigidbody& bullet = KinematicSphere("Bullet", {0, 0, 0});
     bullet.gameObject().SetLayer(40);
     world.Step(kStep);
