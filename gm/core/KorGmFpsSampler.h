@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/routines/Routine.h"
@@ -55,6 +56,8 @@ public:
 
 private:
     std::vector<float> _snapshots;
+    // The sampling routine stops when the sampler has gone.
+    std::shared_ptr<char> _alive = std::make_shared<char>();
 };
 
 }  // namespace KorvexGM

@@ -30,11 +30,13 @@ int RoundHalfEven(float value) {
 }  // namespace
 
 KorGmLiveTune::KorGmLiveTune() {
-    KorGm::DoAfterInitialized(
-        [this](const Engine::Value& parameters, const Models::KorGmGameSettings& settings) {
-            StartUp(parameters, settings);
-        });
+    KorGm::DoAfterInitialized([this, alive = Alive()](const Engine::Value& parameters,
+                                                      const Models::KorGmGameSettings& settings) {
+        if (!alive.expired()) StartUp(parameters, settings);
+    });
 }
+
+KorGmLiveTune::~KorGmLiveTune() = default;
 
 bool KorGmLiveTune::IsLiveTuneEnabled() {
     if (_isLiveTuneEnabled == -1) {
@@ -56,7 +58,9 @@ void KorGmLiveTune::StartUp(const Engine::Value&, const Models::KorGmGameSetting
     _initialWidth = Engine::Screen::Width();
     _initialHeight = Engine::Screen::Height();
     _source = LiveTuneSource::None;
-    KorvexCoroutine::CoroutineController::DoAfterFixedUpdate([this] { LoadConfig(); });
+    KorvexCoroutine::CoroutineController::DoAfterFixedUpdate([this, alive = Alive()] {
+        if (!alive.expired()) LoadConfig();
+    });
 }
 
 void KorGmLiveTune::LoadConfig() {
@@ -125,6 +129,7 @@ bool KorGmLiveTune::CanBeTuned() {
 void KorGmLiveTune::QuickTune() {
     if (!CanBeTuned()) return;
     Log.Debug("QuickTune is started. Taking sample");
+    // The sampler is the tuner's own: its callbacks end with it.
     _fpsSampler.TakeSample(30, 15, [this](float a) {
         RecordSample(_currentQualitySetting, a);
         if (a / static_cast<float>(_targetFps) > 0.75f) {

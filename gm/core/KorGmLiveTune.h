@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
     void ApplyResult();
     void ReportPerformance(int qualitySetting, int initialFps, int finalFps);
     virtual void SetQualitySetting(int qualitySetting);
-    virtual ~KorGmLiveTune() = default;
+    virtual ~KorGmLiveTune();
 
     static int CalculateQualitySetting(float averageFps, int targetFps);
 
@@ -83,6 +85,9 @@ private:
     int _previousQualitySetting = 10;
     int _currentQualitySetting = 10;
     int _minInitialFpsLimit = 20;
+    // Callbacks scheduled elsewhere (start-up, the samplings) do nothing once the tuner has gone.
+    std::shared_ptr<char> _alive = std::make_shared<char>();
+    std::weak_ptr<char> Alive() const { return _alive; }
 };
 
 }  // namespace KorvexGM

@@ -1,0 +1,95 @@
+// The reference service's throughput for "updatePlayerProgress" over HTTPS on loopback:
+// N clients, each on its own kept-alive connection, posting reports one after another
+// (each stored in its own SQLite transaction, WAL with synchronous=NORMAL). Baseline: the
+// same clients with a wrong secret key, refused before anything is stored, which times the
+// HTTP, TLS and form work alone.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/services/gm-server/GmServerProcess.h"
+
+namespace {
+
+constexpr int RequestsPerClient = 100;
+
+GmServerTests::GmServerProcess& Server() {
+    static GmServerTests::GmServerProcess server;
+    static const bool registered = [] {
+        auto fields = server.CommonFields();
+        fields.emplace_back("deviceId", "bench-device");
+        return server.Post("/gm/initialize", fields).statusCode == 200;
+    }();
+    (void)registered;
+    return server;
+}
+
+std::size_t Ignore(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+// Posts `count` reports on one connection; the number that came back with status 200.
+int Client(const std::string& url, const std::string& ca, const std::string& body, int count) {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Ignore);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    int ok = 0;
+    for (int i = 0; i < count; ++i) {
+        long status = 0;
+        if (curl_easy_perform(easy) == CURLE_OK)
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        ok += status == 200 ? 1 : 0;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return ok;
+}
+
+void Run(benchmark::State& state, const std::string& secretKey) {
+    GmServerTests::GmServerProcess& server = Server();
+    if (!server.IsRunning()) return state.SkipWithError("gm-server did not start");
+    const int clients = static_cast<int>(state.range(0));
+    const std::string url = server.BaseUrl() + "/updatePlayerProgress";
+    const std::string ca = server.Certificates().caFile.string();
+    const std::string body =
+        "clientApiVersion=1.1&secretKey=" + secretKey + "&gameId=42&playerId=1&progress=" +
+        "%5B%7B%22stepName%22%3A%22L001%22%2C%22stepCount%22%3A1%2C%22stepDuration%22%3A12%2C"
+        "%22status%22%3A1%7D%5D";
+    int failed = 0;
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        std::atomic<int> ok{0};
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&] { ok += Client(url, ca, body, RequestsPerClient); });
+        for (auto& t : threads)
+            t.join();
+        failed += clients * RequestsPerClient - ok;
+    }
+    state.SetItemsProcessed(state.iterations() * clients * RequestsPerClient);
+    if (failed > 0) state.SkipWithError("some requests failed");
+}
+
+void BM_GmServerProgressReports(benchmark::State& state) {
+    Run(state, GmServerTests::GmServerProcess::SecretKey);
+}
+BENCHMARK(BM_GmServerProgressReports)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GmServerRefusedBeforeStorageBaseline(benchmark::State& state) {
+    Run(state, "wrong-key");
+}
+BENCHMARK(BM_GmServerRefusedBeforeStorageBaseline)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
