@@ -12,7 +12,9 @@ With --check it writes nothing and fails when a file it writes differs from the 
 """
 import json
 import math
+import struct
 import sys
+import zlib
 from pathlib import Path
 
 CONTENT = Path(__file__).resolve().parent.parent
@@ -36,6 +38,7 @@ AIM_IGNORES = ["Bullet", "Player", "PowerUp", "Ragdoll"]
 BULLET_LAYER, PLAYER_LAYER, POWERUP_LAYER, RAGDOLL_LAYER = (layer(n) for n in AIM_IGNORES)
 YELLOW = [1, 0.92156863, 0.015686275, 1]
 ARENA_X, ARENA_NEAR, ARENA_FAR = 9, -6, 30
+CAMERA_POSITION, CAMERA_PITCH = (0, 13, -11), 40
 SHOT_HEIGHT = 1.0
 
 
@@ -47,17 +50,116 @@ def write(path, node):
     OUTPUT[path] = json.dumps(node, indent=1) + "\n"
 
 
+def write_png(path, size, coverage):
+    """A white PNG whose alpha is coverage(x, y) in 0..1 for pixel centres in -1..1 (y up),
+    sampled 4x4 per pixel for smooth edges."""
+    rows = []
+    for j in range(size):
+        row = bytearray([0])
+        for i in range(size):
+            total = 0.0
+            for sj in range(4):
+                for si in range(4):
+                    x = ((i + (si + 0.5) / 4) / size) * 2 - 1
+                    y = 1 - ((j + (sj + 0.5) / 4) / size) * 2
+                    total += max(0.0, min(1.0, coverage(x, y)))
+            row += bytes([255, 255, 255, int(round(total / 16 * 255))])
+        rows.append(bytes(row))
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +
+                                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+    OUTPUT[path] = png
+
+
+def sprites():
+    """The UI's sprites: a bullet for the magazine, a ring behind it, a touch mark for the
+    hints."""
+    def bullet(x, y):
+        body = abs(x) <= 0.34 and -0.85 <= y <= 0.25
+        tip = y > 0.25 and (x / 0.34) ** 2 + ((y - 0.25) / 0.6) ** 2 <= 1
+        rim = -0.95 <= y < -0.75 and abs(x) <= 0.42
+        return 1.0 if body or tip or rim else 0.0
+    ring = lambda x, y: 1.0 if 0.78 <= math.hypot(x, y) <= 0.96 else 0.0
+    disc = lambda x, y: 1.0 if math.hypot(x, y) <= 0.96 else 0.0
+    touch = lambda x, y: 1.0 if math.hypot(x, y) <= 0.5 or 0.72 <= math.hypot(x, y) <= 0.92 else 0.0
+    for name, f in (("Bullet", bullet), ("Ring", ring), ("Disc", disc), ("Touch", touch)):
+        write_png(CONTENT / "sprites" / (name + ".png"), 64, f)
+
+
 def box(size, center=(0, 1, 0), trigger=True):
     return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size), "center": list(center)}
 
 
 def material(name, **props):
-    return {"type": "Renderer", "sharedMaterial": {"name": name, **props}}
+    return {"type": "MeshRenderer", "sharedMaterial": {"name": name, **props}}
 
 
-def text(value):
-    return {"type": "Text", "text": value, "fontSize": 24, "alignment": "MiddleCenter",
+def shape(primitive, name, color, shadows=True, **props):
+    """The two components that draw a built-in primitive in a colour."""
+    renderer = material(name, _Color=color, **props)
+    if not shadows:
+        renderer["castShadows"] = False
+    return [{"type": "MeshFilter", "mesh": primitive}, renderer]
+
+
+def part(name, primitive, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
+         children=None, shadows=True, **props):
+    """A child object that only draws: a primitive at a pose, in a colour."""
+    node = {"name": name, "position": list(position), "scale": list(scale),
+            "components": shape(primitive, name, color, shadows, **props)}
+    if rotation is not None:
+        node["rotation"] = list(rotation)
+    if children:
+        node["children"] = children
+    return node
+
+
+def pivot(name, position, children):
+    """An empty joint that a character's motion turns, holding its parts."""
+    return {"name": name, "position": list(position), "children": children}
+
+
+def text(value, size=24):
+    return {"type": "Text", "text": value, "fontSize": size, "alignment": "MiddleCenter",
             "raycastTarget": False}
+
+
+def character(prefix, skin, shirt, trousers, gun=False):
+    """A figure of primitives about its chest, feet 1.3 below it; returns its rig and the
+    paths of its moving parts (under `prefix`, the path of the rig's parent)."""
+    eye = "#1B1B2A"
+    head = pivot("Head", (0, 0.42, 0), [
+        part("Face", "Sphere", skin, (0, 0.12, 0), (0.44, 0.44, 0.44)),
+        part("EyeL", "Sphere", eye, (-0.09, 0.16, 0.19), (0.075, 0.09, 0.05), shadows=False),
+        part("EyeR", "Sphere", eye, (0.09, 0.16, 0.19), (0.075, 0.09, 0.05), shadows=False),
+        part("Hair", "Sphere", trousers, (0, 0.22, -0.03), (0.46, 0.3, 0.46))])
+    hand = [part("Hand", "Sphere", skin, (0, -0.56, 0), (0.15, 0.15, 0.15))]
+    if gun:
+        hand.append(part("Gun", "Cube", "#2B2D42", (0, -0.62, 0.08), (0.11, 0.42, 0.14),
+                         children=[part("Muzzle", "Cylinder", "#FFD000", (0, -0.5, 0),
+                                        (0.6, 0.08, 0.6), _Emission=0.6)]))
+    arm = lambda n, x, extra: pivot(n, (x, 0.2, 0), [
+        part("Sleeve", "Capsule", shirt, (0, -0.26, 0), (0.17, 0.3, 0.17))] + extra)
+    leg = lambda n, x: pivot(n, (x, -0.48, 0), [
+        part("Thigh", "Capsule", trousers, (0, -0.4, 0), (0.21, 0.42, 0.21)),
+        part("Shoe", "Cube", "#2B2D42", (0, -0.8, 0.06), (0.2, 0.1, 0.3))])
+    rig = pivot("Rig", (0, 0, 0), [
+        part("Torso", "Capsule", shirt, (0, -0.1, 0), (0.56, 0.4, 0.4)),
+        part("Belt", "Cylinder", trousers, (0, -0.42, 0), (0.5, 0.06, 0.38)),
+        head, arm("ArmL", -0.36, []), arm("ArmR", 0.36, hand),
+        leg("LegL", -0.14), leg("LegR", 0.14)])
+    r = prefix + "/Rig"
+    paths = {"body": r, "head": r + "/Head", "leftArm": r + "/ArmL", "rightArm": r + "/ArmR",
+             "leftLeg": r + "/LegL", "rightLeg": r + "/LegR"}
+    return rig, paths
+
+
+def motion(paths, styles, aim=None):
+    node = {"type": "CharacterMotion", "styles": styles, **paths}
+    if aim:
+        node["aim"] = aim
+    return node
 
 
 # Prefabs instantiated on their own --------------------------------------------------------
@@ -66,14 +168,23 @@ def bullet():
     return {"name": "Bullet", "tag": tag("Bullet"), "layer": BULLET_LAYER, "components": [
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
         {"type": "SphereCollider", "isTrigger": True, "radius": 0.15},
-        {"type": "BulletBehaviour", "_speed": 20},
-        material("Bullet", _Color="#FFD000")]}
+        {"type": "BulletBehaviour", "_speed": 20}],
+        "children": [
+            part("Ball", "Sphere", "#FFE14D", scale=(0.34, 0.34, 0.34), _Emission=0.8),
+            {"name": "Trail", "components": [
+                {"type": "ParticleSystem", "duration": 1, "loop": True, "startLifetime": 0.22,
+                 "rateOverTime": 90, "startSpeed": 0, "startSize": 0.3, "shape": "Sphere",
+                 "radius": 0.02, "startColor": [1, 0.82, 0.2, 0.8], "shrink": True,
+                 "fade": True, "maxParticles": 40}]}]}
 
 
 def explosion():
     return {"name": "Explosion", "components": [
         {"type": "ParticleSystem", "duration": 0.5, "loop": False, "startLifetime": 0.6,
-         "rateOverTime": 0, "bursts": [{"time": 0, "count": 24}]}]}
+         "rateOverTime": 0, "bursts": [{"time": 0, "count": 24}], "startSpeed": 6,
+         "startSize": 0.7, "shape": "Sphere", "radius": 0.4, "drag": 2.5,
+         "startColors": ["#FFB000", "#FF6A00", "#FFE45C", "#7A7A7A"], "shrink": True,
+         "fade": True}]}
 
 
 def input_controller():
@@ -87,14 +198,19 @@ def input_controller():
 
 
 def magazine():
+    fill = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
     slot = lambda i: {"name": "Slot%d" % i, "components": [
-        {"type": "RectTransform", "anchoredPosition": [i * 48, 0], "sizeDelta": [40, 40]}],
+        {"type": "RectTransform", "anchoredPosition": [i * 58, 0], "sizeDelta": [52, 52]},
+        {"type": "Image", "color": [0.1, 0.1, 0.2, 0.35], "sprite": "sprites/Disc.png",
+         "raycastTarget": False}],
         "children": [{"name": "Icon", "components": [
-            {"type": "Image", "color": "#FFD000", "raycastTarget": False}]}]}
+            dict(fill, sizeDelta=[-14, -14]),
+            {"type": "Image", "color": "#FFD000", "sprite": "sprites/Bullet.png",
+             "raycastTarget": False}]}]}
     return {"name": "MagazineCanvas", "components": [{"type": "Canvas", "sortingOrder": 1}],
             "children": [{"name": "Magazine", "components": [
                 {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
-                 "anchoredPosition": [40, -60]},
+                 "anchoredPosition": [50, -60]},
                 {"type": "MagazineController"}],
                 "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}]}
 
@@ -107,11 +223,12 @@ def tutorials():
                                 "Text": "%s/Caption" % name}],
                 "children": [
                     {"name": "Hand", "components": [
-                        {"type": "RectTransform", "sizeDelta": [80, 80]},
-                        {"type": "Image", "color": "#FFFFFF", "raycastTarget": False}]},
+                        {"type": "RectTransform", "sizeDelta": [96, 96]},
+                        {"type": "Image", "color": [1, 1, 1, 0.9], "sprite": "sprites/Touch.png",
+                         "raycastTarget": False}]},
                     {"name": "Caption", "components": [
-                        {"type": "RectTransform", "anchoredPosition": [0, 80],
-                         "sizeDelta": [400, 60]}, text(caption)]}]}
+                        {"type": "RectTransform", "anchoredPosition": [0, 100],
+                         "sizeDelta": [460, 70]}, text(caption, 40)]}]}
     return {"name": "Tutorials", "components": [
         {"type": "Canvas", "sortingOrder": 2},
         {"type": "TutorialController",
@@ -123,7 +240,11 @@ def tutorials():
 def confetti():
     emitter = lambda n, x: {"name": n, "position": [x, 8, 20], "components": [
         {"type": "ParticleSystem", "duration": 1, "loop": False, "startLifetime": 2,
-         "playOnAwake": False, "rateOverTime": 0, "bursts": [{"time": 0, "count": 80}]}]}
+         "playOnAwake": False, "rateOverTime": 0, "bursts": [{"time": 0, "count": 80}],
+         "startSpeed": 9, "startSize": 0.35, "shape": "Hemisphere", "radius": 0.5,
+         "gravityModifier": 0.6, "drag": 1.2, "spin": 540, "particleShape": "Square",
+         "startColors": ["#FF4D6D", "#FFD000", "#3FA9FF", "#4CD964", "#B45CFF", "#FFFFFF"],
+         "fade": True}]}
     return {"name": "Confetti", "components": [
         {"type": "ConfettiBehaviour", "_delayAfterSequence": 1.0,
          "_batches": [{"Confettis": ["Left", "Right"], "Delay": 0},
@@ -132,8 +253,9 @@ def confetti():
 
 
 def main_camera():
-    return {"name": "Main Camera", "tag": tag("MainCamera"), "position": [0, 14, -10],
-            "rotation": [50, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60}]}
+    return {"name": "Main Camera", "tag": tag("MainCamera"), "position": list(CAMERA_POSITION),
+            "rotation": [CAMERA_PITCH, 0, 0], "components": [
+                {"type": "Camera", "fieldOfView": 60, "farClipPlane": 200}]}
 
 
 # Prefabs that levels place -----------------------------------------------------------------
@@ -143,18 +265,24 @@ def gate():
     behaviour = {"type": "PowerUpBehaviour", "_powerUpValue": 2, "_powerUpText": "Label",
                  "_sides": ["LeftSide", "RightSide"], "_wall": "Wall", "_bullet": "Prefabs/Bullet"}
     side = lambda n, x: {"name": n, "layer": POWERUP_LAYER, "position": [x, 1, 0],
-                         "components": [box((0.3, 2, 0.3), (0, 0, 0), trigger=False)]}
+                         "components": [box((0.3, 2, 0.3), (0, 0, 0), trigger=False)],
+                         "children": [
+                             part("Post", "Cylinder", "#F4F7FB", scale=(0.32, 1, 0.32)),
+                             part("Cap", "Sphere", "#3FA9FF", (0, 1.05, 0), (0.42, 0.42, 0.42),
+                                  _Emission=0.3)]}
     return {"name": "Gate", "layer": POWERUP_LAYER, "position": [0, 0, 0],
             "rotation": [0, 0, 0], "components": [box((3, 2, 0.4)), behaviour],
             "children": [
-                {"name": "Label", "position": [0, 2.6, 0], "components": [text("+2")]},
+                {"name": "Label", "position": [0, 2.7, 0], "components": [text("+2", 56)]},
                 side("LeftSide", -1.65), side("RightSide", 1.65),
-                {"name": "Wall", "position": [0, 1, 0],
-                 "components": [material("GateWall", _Level=0.0, _Color="#3FA9FF80")]}]}
+                {"name": "Wall", "position": [0, 1, 0], "scale": [3, 2, 0.08],
+                 "components": shape("Cube", "GateWall", "#3FA9FF8C", shadows=False,
+                                     _Level=0.0, _Emission=0.35)}]}
 
 
 def enemy():
     """An enemy facing the player; its health text shows its health once it starts."""
+    rig, paths = character("Chest", "#FFC9A8", "#E63946", "#7B1E2B")
     return {"name": "Enemy", "tag": tag("Enemy"), "position": [0, 0, 0], "rotation": [0, 180, 0],
             "components": [
                 box((1, 2, 1)),
@@ -162,28 +290,40 @@ def enemy():
                  "_chestRigidbody": "Chest", "_healthObject": "Health"},
                 {"type": "Animator", "defaultClip": "Idle", "clips": [
                     {"name": "Idle", "loop": True},
-                    {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]}],
+                    {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]},
+                motion(paths, {"Idle": "Idle", "Hit": "Hit"})],
             "children": [
                 {"name": "Chest", "layer": RAGDOLL_LAYER, "position": [0, 1.3, 0], "components": [
                     {"type": "Rigidbody", "isKinematic": True, "mass": 3},
-                    {"type": "SphereCollider", "radius": 0.3}]},
+                    {"type": "SphereCollider", "radius": 0.3}], "children": [rig]},
+                {"name": "Ring", "position": [0, 0.03, 0], "scale": [1.2, 0.02, 1.2],
+                 "components": shape("Cylinder", "EnemyRing", "#E6394666", shadows=False)},
                 {"name": "Health", "position": [0, 2.6, 0],
                  "components": [{"type": "EnemyHealthUIBehaviour"}],
-                 "children": [{"name": "Text", "components": [text("1")]}]}]}
+                 "children": [{"name": "Text", "components": [text("1", 44)]}]}]}
 
 
 def bumper():
     return {"name": "Bumper", "tag": tag("Bumper"), "position": [0, 0, 0], "rotation": [0, 0, 0],
             "components": [box((2.5, 2, 0.3)),
                            {"type": "BumperBehaviour", "_bumperTransform": "Visual"}],
-            "children": [{"name": "Visual", "position": [0, 1, 0],
-                          "components": [material("Bumper", _Color="#FF5FA2")]}]}
+            "children": [
+                {"name": "Visual", "position": [0, 1, 0], "scale": [2.5, 2, 0.3],
+                 "components": shape("Cube", "Bumper", "#FF5FA2")},
+                part("Base", "Cube", "#B8336A", (0, 0.1, 0), (2.8, 0.2, 0.6)),
+                part("StripeTop", "Cube", "#FFFFFF", (0, 1.85, 0), (2.55, 0.12, 0.34),
+                     shadows=False),
+                part("StripeLow", "Cube", "#FFFFFF", (0, 0.55, 0), (2.55, 0.12, 0.34),
+                     shadows=False)]}
 
 
 def player():
     dash = lambda i: {"name": "Dash%d" % i, "components": [
         {"type": "IndicatorPartBehaviour", "_colorTransitionDelay": 0.1},
-        material("Dash", _Color=YELLOW)]}
+        {"type": "MeshFilter", "mesh": "Cube"},
+        {"type": "MeshRenderer", "sharedMaterial": {"name": "Dash", "_Color": YELLOW,
+                                                    "_Emission": 0.7}, "castShadows": False}],
+        "scale": [0.22, 0.05, 0.7]}
     line = lambda n, active: {"name": n, "active": active,
                               "children": [dash(i) for i in range(12)]}
     components = [
@@ -195,8 +335,15 @@ def player():
             {"name": "Gunplay", "trigger": "Gunplay", "duration": 0.3, "next": "AimingIdle",
              "events": [{"time": 0.1, "function": "Shoot"}]},
             {"name": "Run", "trigger": "Run", "loop": True}]}]
+    rig, paths = character("Figure", "#FFD6B8", "#3A86FF", "#1D3557", gun=True)
+    components.append(motion(paths, {"Idle": "Idle", "AimingIdle": "Aim", "Gunplay": "Shoot",
+                                     "Run": "Run"}, aim="AimTarget"))
     return {"name": "Player", "layer": PLAYER_LAYER, "position": [0, 0, 0], "components": components,
             "children": [
+                {"name": "Figure", "layer": PLAYER_LAYER, "position": [0, 1.3, 0],
+                 "children": [rig]},
+                {"name": "Ring", "position": [0, 0.03, 0], "scale": [1.3, 0.02, 1.3],
+                 "components": shape("Cylinder", "PlayerRing", "#3A86FF80", shadows=False)},
                 {"name": "Spine", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
                  "components": [{"type": "IkChain", "target": "AimTarget",
                                  "solver": "Rotation"}]},
@@ -264,8 +411,12 @@ def reflect_yaw(at, came_from, going_to):
 def obstacle(name, x, z, sx, sz, yaw=0):
     return {"name": name, "tag": tag("Obstacle"), "position": [x, 0, z], "rotation": [0, yaw, 0],
             "components": [box((sx, 2, sz)),
-                           {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"},
-                           material("Obstacle", _Color="#7A7A7A")]}
+                           {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"}],
+            "children": [
+                part("Block", "Cube", "#8D99AE", (0, 1, 0), (sx, 2, sz)),
+                part("Top", "Cube", "#EDF2F4", (0, 2.05, 0), (sx + 0.1, 0.1, sz + 0.1)),
+                part("Band", "Cube", "#FFB703", (0, 0.5, 0), (sx + 0.04, 0.22, sz + 0.04),
+                     shadows=False)]}
 
 
 def bounds():
@@ -280,26 +431,72 @@ def bounds():
 
 
 def cameras():
-    cam = lambda n, priority, position, active=True: {
-        "name": n, "active": active, "position": list(position), "rotation": [50, 0, 0],
+    cam = lambda n, priority, position, pitch, active=True: {
+        "name": n, "active": active, "position": list(position), "rotation": [pitch, 0, 0],
         "components": [{"type": "VirtualCamera", "Priority": priority}]}
     return {"name": "Cameras", "components": [
         {"type": "CameraController", "_playerCam": "Cameras/PlayerCam",
          "_bulletCam": "Cameras/BulletCam", "_secondCam": "Cameras/SecondCam"}],
-        "children": [cam("PlayerCam", 10, (0, 14, -10)), cam("BulletCam", 1, (0, 20, 5)),
-                     cam("SecondCam", 5, (0, 25, 10), active=False)]}
+        "children": [cam("PlayerCam", 10, CAMERA_POSITION, CAMERA_PITCH),
+                     cam("BulletCam", 1, (0, 20, 3), 48),
+                     cam("SecondCam", 5, (0, 25, 10), 50, active=False)]}
+
+
+# Sky gradients, top to horizon to below, and the ground's bounce light; one per level in turn.
+SKIES = [
+    ("#5AB4FF", "#D8F0FF", "#9FD0F5", "#6B5B4E"),
+    ("#FF8FAB", "#FFE8D6", "#FFC2B4", "#6E4B4B"),
+    ("#8E7CFF", "#F6DDFF", "#C3B2F2", "#4B3F6B"),
+    ("#2EC4B6", "#EAFFF3", "#A8E6CF", "#3F5F4F"),
+    ("#FFA62B", "#FFF4D1", "#FFD493", "#6B4E2E"),
+    ("#5E60CE", "#FFC8DD", "#A594F9", "#3A2F5B"),
+]
+ARENAS = [("#E8D5B0", "#D6BE92"), ("#F5C9CF", "#E9AFB9"), ("#D5CBF5", "#BFB1EE"),
+          ("#C8EBD3", "#AEDDBE"), ("#F7DDB0", "#EDC98C"), ("#D3C8EE", "#BBAEE3")]
+
+
+def sky(index):
+    top, horizon, bottom, ground = SKIES[index % len(SKIES)]
+    return {"name": "Sky", "_Color": top, "_TopColor": top, "_HorizonColor": horizon,
+            "_BottomColor": bottom, "_GroundColor": ground}
+
+
+def arena(index):
+    """The ground the level stands on: a slab with a lighter lane, rails on its sides and
+    a cliff below, under the ground's collider."""
+    floor, lane = ARENAS[index % len(ARENAS)]
+    width, depth = 2 * ARENA_X + 2, ARENA_FAR - ARENA_NEAR + 2
+    mid = (ARENA_FAR + ARENA_NEAR) / 2 - 12  # relative to the ground object at z = 12
+    parts = [
+        part("Floor", "Cube", floor, (0, 0, mid), (width, 1, depth)),
+        part("Cliff", "Cube", "#6D597A", (0, -3, mid), (width - 0.6, 5, depth - 0.6)),
+        part("Lane", "Cube", lane, (0, 0.505, mid), (6, 0.01, depth - 1), shadows=False)]
+    for side in (-1, 1):
+        parts.append(part("Rail" + ("L" if side < 0 else "R"), "Cube", "#FFFFFF",
+                          (side * (ARENA_X + 0.75), 0.75, mid), (0.5, 0.5, depth)))
+    for i, z in enumerate(range(ARENA_NEAR + 2, ARENA_FAR, 4)):
+        parts.append(part("Tick%d" % i, "Cube", lane, (0, 0.51, z - 12), (8, 0.012, 0.25),
+                          shadows=False))
+    return parts
+
+
+LEVEL_NUMBER = [0]
 
 
 def level(name, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 0), waypoints=(),
           duration=1.5):
     """enemies: (x, z[, health[, run trigger]]); bumpers: (x, z, yaw); obstacles:
     (x, z, size x, size z[, yaw]); gates: (x, z, value[, yaw[, extra settings]])."""
+    index = LEVEL_NUMBER[0]
+    LEVEL_NUMBER[0] += 1
     return {"name": "Level_" + name, "components": [
-        {"type": "LevelBehaviour", "_skybox": {"name": "Sky", "_Color": "#8FD3FF"}},
+        {"type": "LevelBehaviour", "_skybox": sky(index)},
         {"type": "EndGameBehaviour", "_levelEndDelay": 0.5}],
         "children": [
+            {"name": "Sun", "rotation": [52, -32, 0], "components": [
+                {"type": "Light", "color": "#FFF4E0", "intensity": 0.85, "shadowStrength": 0.7}]},
             {"name": "Ground", "position": [0, -0.5, 12], "components": [
-                box((40, 1, 60), (0, 0, 0), trigger=False), material("Ground", _Color="#D9C7A3")]},
+                box((40, 1, 60), (0, 0, 0), trigger=False)], "children": arena(index)},
             bounds(),
             {"name": "Bullets", "components": [{"type": "BulletController"}]},
             cameras(),
@@ -525,6 +722,7 @@ def main():
                "InputController": input_controller(), "Magazine": magazine(),
                "Tutorials": tutorials(), "Confetti": confetti(), "MainCamera": main_camera(),
                "Enemy": enemy(), "Bumper": bumper(), "Player": player()}
+    sprites()
     for name, node in prefabs.items():
         write(CONTENT / "prefabs" / (name + ".json"), node)
     shipped = list(levels())
@@ -543,15 +741,20 @@ def main():
     names = [node["name"][len("Level_"):] for node in shipped]
     write(CONTENT / "scenes" / "Main.json", main_scene(names))
     if "--check" in sys.argv[1:]:
-        stale = [p for p, text in OUTPUT.items() if not p.exists() or p.read_text() != text]
+        same = lambda p, data: p.exists() and (
+            p.read_bytes() == data if isinstance(data, bytes) else p.read_text() == data)
+        stale = [p for p, data in OUTPUT.items() if not same(p, data)]
         for p in stale:
             print(f"{p.relative_to(CONTENT.parent)} differs from what make_content.py writes")
         if stale:
             raise SystemExit("rerun python3 content/tools/make_content.py and commit the result")
         return
-    for path, text in OUTPUT.items():
+    for path, data in OUTPUT.items():
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text)
+        if isinstance(data, bytes):
+            path.write_bytes(data)
+        else:
+            path.write_text(data)
 
 
 if __name__ == "__main__":

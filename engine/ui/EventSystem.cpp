@@ -42,6 +42,14 @@ void EventSystem::AddCanvas(Canvas& canvas) {
     _canvases.emplace_back(&canvas);
 }
 
+void EventSystem::AddText(Text& text) {
+    if (std::find(_texts.begin(), _texts.end(), &text) == _texts.end()) _texts.push_back(&text);
+}
+
+void EventSystem::RemoveText(Text& text) {
+    std::erase(_texts, &text);
+}
+
 void EventSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(_canvases, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
 }

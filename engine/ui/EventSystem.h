@@ -13,6 +13,7 @@ namespace Engine {
 class Canvas;
 class GameObject;
 class Graphic;
+class Text;
 
 // The UI of one world: its canvases, and the input that reaches them. Key events queued
 // through Input are taken in at the start of each frame; pointer events in the frame's
@@ -41,6 +42,12 @@ public:
 
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
+    // The root canvases and nested ones, in the order they were enabled.
+    const std::vector<Ref<Canvas>>& canvases() const { return _canvases; }
+    // Text labels enabled on active objects, inside canvases or standing in the world.
+    void AddText(Text& text);
+    void RemoveText(Text& text);
+    const std::vector<Text*>& texts() const { return _texts; }
 
     void FrameStart() override;
     void ProcessInput() override;
@@ -48,6 +55,7 @@ public:
 private:
     int _pixelDragThreshold = 10;
     std::vector<Ref<Canvas>> _canvases;  // in the order they were enabled
+    std::vector<Text*> _texts;
     Keyboard _keyboard;
     PointerInputModule _pointers;
 };

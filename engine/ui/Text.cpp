@@ -6,8 +6,19 @@
 #include <utility>
 
 #include "engine/core/ComponentTypes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Engine {
+
+void Text::OnEnable() {
+    EventSystem::Of(gameObject().scene().world()).AddText(*this);
+}
+
+void Text::OnDisable() {
+    EventSystem::Of(gameObject().scene().world()).RemoveText(*this);
+}
 
 void Text::SetText(std::string value) {
     _text = std::move(value);
@@ -55,6 +66,16 @@ SettingError ReadAlignment(Text& text, const Value& v, const BuildContext&) {
            (v.IsString() ? "\"" + v.AsString() + "\"" : v.KindName());
 }
 
+SettingError ReadOverflow(Text& text, const Value& v, const BuildContext&) {
+    if (v.IsString() && (v.AsString() == "Wrap" || v.AsString() == "Overflow")) {
+        text.SetHorizontalOverflow(v.AsString() == "Wrap" ? HorizontalWrapMode::Wrap
+                                                          : HorizontalWrapMode::Overflow);
+        return std::nullopt;
+    }
+    return std::string("expected \"Wrap\" or \"Overflow\", got ") +
+           (v.IsString() ? "\"" + v.AsString() + "\"" : v.KindName());
+}
+
 }  // namespace
 
 void Text::RegisterSettings(ComponentTypeBuilder<Text> type) {
@@ -62,7 +83,8 @@ void Text::RegisterSettings(ComponentTypeBuilder<Text> type) {
     type.Setter("text", &Text::SetText)
         .Setter("fontSize", &Text::SetFontSize)
         .Custom("alignment", ReadAlignment)
-        .Setter("supportRichText", &Text::SetSupportRichText);
+        .Setter("supportRichText", &Text::SetSupportRichText)
+        .Custom("horizontalOverflow", ReadOverflow);
 }
 
 }  // namespace Engine

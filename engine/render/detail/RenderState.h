@@ -1,0 +1,122 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/detail/Gl.h"
+#include "engine/render/detail/Shaders.h"
+
+namespace Engine {
+
+class Camera;
+class Graphic;
+class Text;
+
+namespace RenderDetail {
+
+struct Instance {
+    float model[16];
+    float color[4];
+    float params[4];  // dissolve level, emission
+};
+
+struct ParticleInstance {
+    float color[4];
+    float centre[4];  // xyz, size
+    float extra[2];   // rotation (radians), shape
+};
+
+// A vertex of the sprite program (UI and labels in the world).
+struct SpriteVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+    float kind;  // 0: atlas (glyphs, solid), 1: the bound sprite
+};
+
+struct SpriteTexture {
+    GLuint id = 0;
+    bool ok = false;
+};
+
+// A run of sprite vertices drawn with one texture.
+struct SpriteBatch {
+    size_t first, count;  // in quads
+    GLuint sprite;
+};
+
+struct Transparent {
+    float distance;
+    int mesh;
+    size_t instance;  // index into the transparent instance list
+};
+
+}  // namespace RenderDetail
+
+struct RenderSystem::Impl {
+    bool gles = false;
+    RenderDetail::Programs programs;
+    GLuint meshVao = 0, meshVbo = 0, meshIbo = 0, instanceVbo = 0;
+    GLuint particleVao = 0, particleQuadVbo = 0, particleVbo = 0;
+    GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
+    GLuint skyVao = 0;
+    struct Range {
+        GLsizei first, count;
+    };
+    Range ranges[6]{};
+    size_t instanceCapacity = 0, particleCapacity = 0, spriteCapacity = 0;
+
+    int width = 0, height = 0, samples = 0;
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint resolveFbo = 0, resolveColor = 0;
+    static constexpr int kShadowSize = 2048;
+    GLuint shadowFbo = 0, shadowDepth = 0;
+
+    FontAtlas font;
+    GLuint atlasTexture = 0;
+    GLuint whiteTexture = 0;
+    TextLayout layout;
+    std::unordered_map<std::string, RenderDetail::SpriteTexture> sprites;
+
+    // Per frame, reused.
+    std::vector<RenderDetail::Instance> opaque[6];
+    std::vector<RenderDetail::Instance> transparentInstances;
+    std::vector<RenderDetail::Transparent> transparent;
+    std::vector<RenderDetail::Instance> sorted;
+    std::vector<RenderDetail::ParticleInstance> particles;
+    std::vector<RenderDetail::SpriteVertex> spriteVertices;
+    std::vector<RenderDetail::SpriteBatch> spriteBatches;
+    std::vector<GlyphQuad> glyphs;
+    int glyphCount = 0;
+    struct Drawn {
+        Graphic* graphic;
+        int order;
+        size_t sequence;
+    };
+    std::vector<Drawn> drawn;
+
+    bool Create(std::string& error);
+    void Destroy();
+    void EnsureTarget(int w, int h);
+    void EnsureInstanceCapacity(size_t count);
+    GLuint Sprite(const std::string& path);
+
+    // The UI pass: canvases over the 3D view (UiPass.cpp).
+    void CollectCanvases(World& world);
+    void AddQuad(const Vector3 corners[4], float u0, float v0, float u1, float v1, Color c,
+                 float kind, GLuint sprite);
+    void AddText(Text& text, const Vector3& origin, const Vector3& xAxis, const Vector3& yAxis,
+                 float pixelScale, int pixelSize, bool outline);
+    void AddWorldTexts(World& world, const Camera& camera);
+    void DrawSprites(const Matrix4& viewProjection, RenderStats& stats);
+    void UploadAtlas();
+};
+
+}  // namespace Engine
