@@ -18,6 +18,17 @@ function(ricochet_test name)
     PROPERTIES ENVIRONMENT "RICOCHET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# ricochet_gl_test(<name> SOURCES ... [DEPS ...]): a GoogleTest program that draws with
+# OpenGL, with leak checks off.
+function(ricochet_gl_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "RICOCHET_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
+endfunction()
+
 # ricochet_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program.
 function(ricochet_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -327,6 +327,12 @@ bool RenderSystem::Attach(Window& window, std::string& error) {
     return true;
 }
 
+void RenderSystem::Detach() {
+    if (_impl) _impl->Destroy();
+    _impl.reset();
+    _window = nullptr;
+}
+
 void RenderSystem::Finish() {
     if (_impl) glFinish();
 }

@@ -36,6 +36,9 @@ public:
     // Starts drawing into the window (its context must be current); false with the reason
     // when the GPU resources cannot be made.
     bool Attach(Window& window, std::string& error);
+    // Frees the GPU resources (while the window's context is still current) and stops
+    // drawing.
+    void Detach();
     // Whether each frame is shown in the window (on by default); off, frames are only drawn
     // into the render target, for screenshots and measurements.
     void SetPresent(bool value) { _present = value; }

@@ -11,32 +11,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Input.h"
-#include "game/combat/MagazineController.h"
 #include "game/flow/GameTypes.h"
-#include "game/flow/LevelBehaviour.h"
+#include "game/flow/LevelStartup.h"
 
 using namespace Engine;
-
-namespace {
-
-GameObject* Spawn(Scene& scene, const std::string& path) {
-    const Template* t = Resources::Load(path);
-    return t ? scene.Instantiate(*t) : nullptr;
-}
-
-bool StartLevel(Scene& scene, const std::string& name) {
-    for (const char* piece : {"Prefabs/MainCamera", "Prefabs/InputController", "Prefabs/Magazine",
-                              "Prefabs/Tutorials", "Prefabs/Confetti"}) {
-        if (!Spawn(scene, piece)) return false;
-    }
-    GameObject* level = Spawn(scene, "Levels/Level_" + name);
-    if (!level) return false;
-    Game::Scripts::Controllers::MagazineController::Instance()->SetActive(true);
-    level->GetComponent<Game::Scripts::Behaviours::LevelBehaviour>()->Initialize();
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string level = "Straight", screenshot;
@@ -69,7 +47,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "viewer: %s\n", error.c_str());
         return 1;
     }
-    if (!StartLevel(world.scene(), level)) {
+    if (!Game::Scripts::Controllers::StartLevel(world.scene(), level)) {
         std::fprintf(stderr, "viewer: level %s did not load\n", level.c_str());
         return 1;
     }

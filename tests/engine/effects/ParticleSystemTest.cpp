@@ -152,3 +152,56 @@ TEST_F(Particles, PlayOnAwakeStartsWhenTheObjectIsShownAndHidingClears) {
         "size: unknown burst field 'size'",
         error);
 }
+
+TEST_F(Particles, ParticlesLeaveTheShapeAtTheirSpeedThenFallSlowShrinkAndFade) {
+    auto& p = MakeEmitter("Spark");
+    p.transform().SetPosition({1, 2, 3});
+    p.main.startSpeed = 4;
+    p.main.startSize = 2;
+    p.main.startColors = {Color::red(), Color::blue()};
+    p.main.gravityModifier = 1;
+    p.shape.shapeType = ParticleSystemShapeType::Sphere;
+    p.shape.radius = 0.5f;
+    p.overLifetime.shrink = true;
+    p.overLifetime.fade = true;
+    p.emission.rateOverTime = 0;
+    p.emission.bursts = {{0, 40}};
+    p.Play();
+    world.Step(1e-4f);  // born, not yet moved
+    ASSERT_EQ(40, p.particleCount());
+    int reds = 0;
+    for (const Particle& q : p.particles()) {
+        EXPECT_LE(Vector3::Distance(q.position, {1, 2, 3}), 0.5f + 1e-3f);
+        EXPECT_NEAR(4, q.velocity.magnitude(), 1e-3f);
+        EXPECT_TRUE(q.color == Color::red() || q.color == Color::blue());
+        reds += q.color == Color::red() ? 1 : 0;
+    }
+    EXPECT_GT(reds, 5);
+    EXPECT_LT(reds, 35) << "both colours are drawn";
+
+    std::vector<Particle> born(p.particles().begin(), p.particles().end());
+    world.RunFor(1);  // half of their 2 s
+    ASSERT_EQ(40, p.particleCount());
+    for (size_t i = 0; i < born.size(); ++i) {
+        const Particle& q = p.particles()[i];
+        // Under gravity alone: x and z keep their speed, y loses 9.81 m/s each second.
+        EXPECT_NEAR(born[i].velocity.x, q.velocity.x, 1e-3f);
+        EXPECT_NEAR(born[i].velocity.y - 9.81f, q.velocity.y, 0.05f);
+        EXPECT_NEAR(born[i].position.x + born[i].velocity.x, q.position.x, 0.05f);
+        EXPECT_NEAR(1, p.CurrentSize(q), 0.02f) << "half its size at half its life";
+        EXPECT_NEAR(0.5f, p.CurrentColor(q).a, 0.02f);
+    }
+}
+
+TEST_F(Particles, AConeSendsParticlesAlongTheEmittersForwardAxisWithinItsAngle) {
+    auto& p = MakeEmitter("Fountain");
+    p.transform().SetEulerAngles({-90, 0, 0});  // forward turned to point up
+    p.shape.shapeType = ParticleSystemShapeType::Cone;
+    p.shape.angle = 20;
+    p.emission.rateOverTime = 0;
+    p.emission.bursts = {{0, 50}};
+    p.Play();
+    world.Step(1e-4f);
+    for (const Particle& q : p.particles())
+        EXPECT_LE(Vector3::Angle(Vector3::up(), q.velocity), 20.01f);
+}

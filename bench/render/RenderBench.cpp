@@ -1,0 +1,153 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/game/CountingAllocator.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "game/combat/BulletController.h"
+#include "game/flow/GameTypes.h"
+#include "game/autoplay/LevelRun.h"
+
+namespace {
+
+using namespace Engine;
+using Game::Scripts::Controllers::BulletController;
+using Game::Autoplay::LevelRun;
+
+size_t InFlight() {
+    BulletController* bullets = BulletController::Instance();
+    return bullets ? bullets->ActiveBullets.size() : 0;
+}
+
+// The offscreen 540x960 window every benchmark draws into.
+Window* SharedWindow() {
+    static std::unique_ptr<Window> window = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        Window::Options options;
+        options.vsync = false;
+        auto w = Window::Open(options, error);
+        if (!w) std::fprintf(stderr, "render bench: %s\n", error.c_str());
+        return w;
+    }();
+    return window.get();
+}
+
+// A level with the renderer attached: the Finale as it starts, or the stress level once
+// 50 bullets fly.
+struct Scene {
+    std::unique_ptr<LevelRun> run;
+    RenderSystem* renderer = nullptr;
+};
+
+Scene Start(const std::string& level, bool crowded) {
+    static LogCapture quiet;
+    Game::RegisterGameTypes();
+    Resources::SetContentDir(RICOCHET_CONTENT_DIR);
+    Scene s;
+    Window* window = SharedWindow();
+    if (!window) return s;
+    s.run = std::make_unique<LevelRun>(level);
+    if (!s.run->Loaded() || !s.run->WaitUntilReady()) return {};
+    std::string error;
+    s.renderer = &RenderSystem::Of(s.run->world());
+    if (!s.renderer->Attach(*window, error)) return {};
+    if (crowded) {
+        Game::Autoplay::Swipe(s.run->world(), 0);
+        for (int frame = 0; frame < 600 && InFlight() < 50; ++frame)
+            s.run->world().Step(1.0f / 60);
+        if (InFlight() < 50) return {};
+    }
+    return s;
+}
+
+// Seconds per frame of nothing but the clear, the resolve and the swap.
+double EmptyFrameSeconds(RenderSystem& r) {
+    for (int i = 0; i < 10; ++i)
+        r.RenderEmpty();
+    r.Finish();
+    auto t0 = std::chrono::steady_clock::now();
+    constexpr int kFrames = 100;
+    for (int i = 0; i < kFrames; ++i)
+        r.RenderEmpty();
+    r.Finish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kFrames;
+}
+
+// Drawing one frame of a level (the game does not advance), finished on the GPU; the counters
+// give the ratio to an empty frame measured alongside, the draw calls and the heap
+// allocations per frame.
+void RenderLevel(benchmark::State& state, const std::string& level, bool crowded) {
+    Scene s = Start(level, crowded);
+    if (!s.renderer) {
+        state.SkipWithError("the level or the window did not start");
+        return;
+    }
+    double empty = EmptyFrameSeconds(*s.renderer);
+    s.renderer->Render();  // first frame: glyphs, sprites, buffers
+    s.renderer->Finish();
+    size_t allocations = GameBench::AllocationCount();
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        s.renderer->Render();
+        s.renderer->Finish();
+    }
+    double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                   static_cast<double>(state.iterations());
+    size_t allocated = GameBench::AllocationCount() - allocations;
+    state.counters["x_empty_frame"] = frame / empty;
+    state.counters["empty_frame_us"] = empty * 1e6;
+    state.counters["draw_calls"] = s.renderer->stats().drawCalls;
+    state.counters["meshes"] = s.renderer->stats().meshInstances;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocated) / static_cast<double>(state.iterations());
+    s.renderer->Detach();
+}
+
+void BM_RenderFinale(benchmark::State& state) {
+    RenderLevel(state, "Finale", false);
+}
+BENCHMARK(BM_RenderFinale)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderStress(benchmark::State& state) {
+    RenderLevel(state, "Stress", true);
+}
+BENCHMARK(BM_RenderStress)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the stress level with 50 or more bullets in flight: the game's step with
+// the renderer in its render phase, finished on the GPU.
+void BM_WholeFrameStressRendered(benchmark::State& state) {
+    Scene s = Start("Stress", true);
+    if (!s.renderer) {
+        state.SkipWithError("the stress level never had 50 bullets in flight");
+        return;
+    }
+    s.renderer->SetPresent(true);
+    for (auto _ : state) {
+        s.run->world().Step(1.0f / 60);
+        s.renderer->Finish();
+        if (InFlight() < 50) {
+            state.PauseTiming();
+            s.renderer->Detach();
+            s = {};  // the old world goes before a new one starts
+            s = Start("Stress", true);
+            state.ResumeTiming();
+            if (!s.renderer) break;
+        }
+    }
+    if (s.renderer) {
+        state.counters["draw_calls"] = s.renderer->stats().drawCalls;
+        state.counters["particles"] = s.renderer->stats().particles;
+        s.renderer->Detach();
+    }
+}
+BENCHMARK(BM_WholeFrameStressRendered)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "engine/camera/Camera.h"
+#include "engine/effects/Light.h"
+#include "engine/effects/Material.h"
+#include "engine/effects/MeshFilter.h"
+#include "engine/effects/MeshRenderer.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/render/RenderFixture.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+using namespace Engine;
+using TestSupport::ColorDistance;
+
+// A camera at the origin looking along +z, a sky, a sun from behind the camera.
+class Picture : public TestSupport::EngineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view.ok());
+        GameObject& cam = scene().CreateGameObject("Main Camera");
+        cam.SetTag("MainCamera");
+        camera = &cam.AddComponent<Camera>();
+        auto sky = std::make_shared<Material>("Sky");
+        sky->SetColor("_TopColor", kSkyTop);
+        sky->SetColor("_HorizonColor", kSkyTop);
+        sky->SetColor("_BottomColor", kSkyTop);
+        RenderSettings::SetSkybox(sky);
+        GameObject& sun = scene().CreateGameObject("Sun");
+        sun.transform().SetEulerAngles({30, 20, 0});
+        sun.AddComponent<Light>();
+    }
+    void TearDown() override { RenderSettings::SetSkybox(nullptr); }
+
+    GameObject& Mesh(PrimitiveType type, Vector3 at, Color color, Vector3 scale = Vector3::one()) {
+        GameObject& o = scene().CreateGameObject(std::string(PrimitiveName(type)));
+        o.transform().SetPosition(at);
+        o.transform().SetLocalScale(scale);
+        o.AddComponent<MeshFilter>().SetMesh(type);
+        auto m = std::make_shared<Material>("M");
+        m->SetColor(color);
+        o.AddComponent<MeshRenderer>().SetSharedMaterial(m);
+        return o;
+    }
+    Vector2 Project(Vector3 world) const {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    Color At(Vector3 world) const {
+        Vector2 p = Project(world);
+        return view.At(p.x, p.y);
+    }
+
+    static constexpr Color kSkyTop{0.2f, 0.4f, 0.9f};
+    TestSupport::OffscreenRenderer view{world};
+    Camera* camera = nullptr;
+};
+
+TEST_F(Picture, EachPrimitiveShowsItsColourWhereTheCameraProjectsItAndTheSkyAroundIt) {
+    const Color red(0.9f, 0.1f, 0.1f);
+    for (PrimitiveType type : {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
+                               PrimitiveType::Cylinder, PrimitiveType::Quad}) {
+        GameObject& o = Mesh(type, {0, 0, 6}, red);
+        view.Frame();
+        Color c = At({0, 0, 6});
+        EXPECT_GT(c.r, 0.3f) << PrimitiveName(type);
+        EXPECT_LT(c.g, c.r * 0.4f) << PrimitiveName(type) << " is lit, not washed out";
+        EXPECT_LT(ColorDistance(kSkyTop, view.At(10, 10)), 0.02f) << "the sky behind";
+        scene().DestroyImmediate(o);
+    }
+}
+
+TEST_F(Picture, FacesTowardsTheLightAreBrighterAndAShadowFallsOnThePlaneBelow) {
+    camera->transform().SetPosition({0, 6, -6});
+    camera->transform().SetEulerAngles({45, 0, 0});
+    const Color grey(0.5f, 0.5f, 0.5f);
+    Mesh(PrimitiveType::Plane, {0, 0, 0}, grey);
+    GameObject& sun = *scene().Find("Sun");
+    sun.transform().SetEulerAngles({90, 0, 0});  // straight down: the shadow is right below
+    Mesh(PrimitiveType::Cube, {0, 1.5f, 0}, grey);
+    view.Frame();
+    Color open = At({3, 0, 0});
+    Color shaded = At({0, 0, -0.3f});   // under the cube, seen past its front
+    Color side = At({0, 1.2f, -0.5f});  // the face towards the camera, side-on to the sun
+    EXPECT_GT(open.r, shaded.r + 0.15f) << "the cube's shadow on the plane";
+    EXPECT_GT(open.r, side.r + 0.1f) << "a face the light only grazes";
+}
+
+TEST_F(Picture, ATransparentMeshTintsWhatIsBehindItAndADissolvedOneIsGone) {
+    GameObject& back = Mesh(PrimitiveType::Cube, {0, 0, 8}, Color(0.1f, 0.9f, 0.1f), {3, 3, 1});
+    view.Frame();
+    Color behind = At({0, 0, 5});
+    GameObject& glass = Mesh(PrimitiveType::Quad, {0, 0, 5}, Color(0.9f, 0.1f, 0.1f, 0.5f));
+    view.Frame();
+    Color mixed = At({0, 0, 5});
+    EXPECT_GT(mixed.r, 0.2f);
+    EXPECT_GT(mixed.g, 0.2f) << "the green cube shows through the red glass";
+
+    glass.GetComponent<MeshRenderer>()->material()->SetFloat("_Level", 1);
+    view.Frame();
+    EXPECT_LT(ColorDistance(behind, At({0, 0, 5})), 0.01f) << "the dissolved quad draws nothing";
+    back.GetComponent<MeshRenderer>()->material()->SetFloat("_Level", 0.5f);
+    view.Frame();
+    int cubePixels = view.Count(0, 0, view.width(), view.height(),
+                                [](Color p) { return p.g > p.r + 0.2f && p.g > p.b; });
+    int skyPixels = view.Count(0, 0, view.width(), view.height(),
+                               [](Color p) { return ColorDistance(p, kSkyTop) < 0.02f; });
+    EXPECT_GT(cubePixels, 1000) << "half dissolved: some of it is left";
+    EXPECT_GT(skyPixels, 0);
+}
+
+TEST_F(Picture, OneMaterialManyObjectsStillTakesOneDrawPerPrimitive) {
+    Mesh(PrimitiveType::Cube, {0, 0, 10}, Color::white(), {0.3f, 0.3f, 0.3f});
+    view.Frame();
+    int one = view.renderer().stats().drawCalls;
+    for (int i = 0; i < 60; ++i)
+        Mesh(PrimitiveType::Cube,
+             {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 3, 10},
+             Color(i / 60.0f, 0.5f, 0.5f), {0.3f, 0.3f, 0.3f});
+    view.Frame();
+    EXPECT_EQ(61, view.renderer().stats().meshInstances);
+    EXPECT_EQ(one, view.renderer().stats().drawCalls) << "instanced, whatever their colours";
+}
+
+TEST_F(Picture, ParticlesAreDrawnWhereTheyFlyInTheirColour) {
+    GameObject& o = scene().CreateGameObject("Burst");
+    o.transform().SetPosition({0, 0, 8});
+    auto& p = o.AddComponent<ParticleSystem>();
+    p.main.loop = false;
+    p.main.startSpeed = 0;
+    p.main.startSize = 1.5f;
+    p.main.startColor = Color(1, 0.9f, 0.1f);
+    p.shape.radius = 0.01f;
+    p.emission.rateOverTime = 0;
+    p.emission.bursts = {{0, 5}};
+    p.Play();
+    view.Frame();
+    ASSERT_EQ(5, view.renderer().stats().particles);
+    Color c = At({0, 0, 8});
+    EXPECT_GT(c.r, 0.8f);
+    EXPECT_LT(c.b, 0.4f) << "a yellow particle over the blue sky";
+}
+
+TEST_F(Picture, CanvasesDrawBySortingOrderWithTextInsideItsRectangle) {
+    auto canvas = [&](const char* name, int order, Color color) -> GameObject& {
+        GameObject& c = scene().CreateGameObject(name);
+        c.AddComponent<Canvas>().SetSortingOrder(order);
+        GameObject& image = scene().CreateGameObject("Image", &c.transform());
+        image.AddComponent<Image>().SetColor(color);
+        RectTransform& rt = RectTransform::Of(image);
+        rt.SetSizeDelta({200, 120});
+        rt.SetAnchoredPosition({0, 0});
+        return c;
+    };
+    GameObject& top = canvas("Top", 5, Color(0.1f, 0.1f, 0.1f));
+    canvas("Below", 1, Color(1, 0, 0));
+    GameObject& label = scene().CreateGameObject("Label", &top.transform());
+    Text& text = label.AddComponent<Text>();
+    text.SetText("LEVEL <color=#FF2020>12</color>");
+    text.SetFontSize(40);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    RectTransform::Of(label).SetSizeDelta({200, 120});
+    view.Frame();
+    // The rectangle at the centre: 170..370 by 420..540.
+    auto white = [](Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; };
+    auto red = [](Color c) { return c.r > 0.8f && c.g < 0.3f; };
+    EXPECT_GT(view.Count(170, 420, 370, 540, white), 150) << "the white letters";
+    EXPECT_GT(view.Count(170, 420, 370, 540, red), 50) << "the coloured tag's digits";
+    EXPECT_EQ(0, view.Count(170, 420, 370, 540, [](Color c) {
+        return c.r > 0.9f && c.g < 0.05f && c.b < 0.05f;
+    })) << "the lower canvas is hidden under the higher one";
+    EXPECT_LT(ColorDistance(Color(0.1f, 0.1f, 0.1f), view.At(175, 425)), 0.02f);
+    EXPECT_EQ(0, view.Count(0, 0, 540, 400, white)) << "nothing drawn outside the rectangle";
+}
+
+TEST_F(Picture, ALabelInTheWorldFacesTheCameraAndAScreenshotIsAPng) {
+    GameObject& label = scene().CreateGameObject("Label");
+    label.transform().SetPosition({0, 0, 6});
+    label.transform().SetEulerAngles({0, 90, 0});  // turned side-on: it still faces the camera
+    Text& text = label.AddComponent<Text>();
+    text.SetText("+8");
+    text.SetFontSize(60);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    view.Frame();
+    Vector2 c = Project({0, 0, 6});
+    int bright = view.Count(static_cast<int>(c.x) - 60, static_cast<int>(c.y) - 60,
+                            static_cast<int>(c.x) + 60, static_cast<int>(c.y) + 60,
+                            [](Color p) { return p.r > 0.85f && p.g > 0.85f && p.b > 0.85f; });
+    EXPECT_GT(bright, 100);
+
+    TestSupport::TempDir dir;
+    std::string path = (dir.path() / "shot.png").string();
+    std::string error;
+    ASSERT_TRUE(view.renderer().SaveScreenshot(path, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), std::string(signature, 8));
+}
+
+}  // namespace
