@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@
 #include "game/autoplay/LevelRunLog.h"
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameTypes.h"
+#include "game/screens/CommonUiController.h"
+#include "gm/core/KorGm.h"
+#include "gm/core/KorGmHostConfig.h"
 
 namespace App {
 
@@ -72,6 +76,27 @@ void ApplyOptions(const AppOptions& options) {
     if (options.seed) Engine::Random::InitState(*options.seed);
 }
 
+// The GM service's host settings: the file in the data folder, then the command line's URL and
+// CA file over it. Without a URL the client starts from its cached or default settings.
+void ConfigureGm(const AppOptions& options) {
+    KorvexGM::KorGmHostConfig config;
+    std::filesystem::path file =
+        Engine::DataPaths::UserDataDir() / KorvexGM::KorGmHostConfig::FileName;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        std::string error;
+        if (std::optional<KorvexGM::KorGmHostConfig> read =
+                KorvexGM::KorGmHostConfig::ReadFile(file, error)) {
+            config = std::move(*read);
+        } else {
+            Engine::Log::Error("the GM configuration is not used: " + error);
+        }
+    }
+    if (options.gmUrl) config.url = *options.gmUrl;
+    if (options.gmCa) config.caFile = options.gmCa->string();
+    KorvexGM::KorGm::Configure(std::move(config));
+}
+
 }  // namespace
 
 void RequestStop() {
@@ -113,6 +138,8 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
     }
 
     Engine::World world;
+    ConfigureGm(options);
+    Game::KorvexTemplates::UI::Common::Scripts::CommonUiController::Initialize();
     Game::Autoplay::LevelRunLog runs;
     if (options.autoplay) {
         runs.OnRunFinished = [&out](const Game::Autoplay::LevelRunRecord& run) {

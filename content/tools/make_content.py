@@ -654,11 +654,43 @@ def overlay(name, kind, caption):
         "children": [label("Caption", caption)]}
 
 
+def update_required_popup():
+    return {"name": "UpdateRequiredPopup", "active": False, "components": [
+        rect(size=(440, 320)), {"type": "Canvas"}, {"type": "Image", "color": [0.95, 0.95, 0.9, 1]},
+        {"type": "UpdateRequiredPopup", "_okButton": "OkButton"}],
+        "children": [
+            label("Title", "UPDATE REQUIRED", (0, 100), size=(400, 60), font=32),
+            label("Text", "A new version of the game is waiting in the store.", (0, 20),
+                  size=(400, 80), font=22),
+            button("OkButton", "UPDATE", (0, -90), "#2EBD59")]}
+
+
+def consent_overlay():
+    return {"name": "IDFAAuthorizationOverlay", "active": False, "components": [
+        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]},
+        {"type": "IDFAAuthorizationOverlay", "_headerText": "Header",
+         "_descriptionText": "Description", "_glowImage": "Glow",
+         "_allowButton": "AllowButton", "_laterButton": "LaterButton"}],
+        "children": [
+            {"name": "Glow", "components": [
+                rect(position=(0, 260), size=(220, 220)),
+                {"type": "Image", "color": [0.2, 0.8, 0.4, 0.4], "raycastTarget": False}]},
+            {"name": "Header", "components": [
+                rect(position=(0, 120), size=(480, 120)),
+                {"type": "Text", "text": "", "fontSize": 30, "alignment": "MiddleCenter",
+                 "supportRichText": True, "raycastTarget": False}]},
+            label("Description", "", (0, 10), size=(480, 80), font=24),
+            button("AllowButton", "ALLOW", (0, -150), "#2EBD59"),
+            button("LaterButton", "LATER", (0, -260), "#555555")]}
+
+
 def navigation():
     panels = {"LoadingPanel": "Panels/LoadingPanel", "InGamePanel": "Panels/InGamePanel",
               "GameOverPanel": "Panels/GameOverPanel"}
+    popups = {"UpdateRequiredPopup": "Popups/UpdateRequiredPopup"}
     overlays = {"LoadingOverlay": "Overlays/LoadingOverlay",
                 "NoInternetOverlay": "Overlays/NoInternetOverlay",
+                "IDFAAuthorizationOverlay": "Overlays/IDFAAuthorizationOverlay",
                 "DebugOptions": "Overlays/DebugOptions"}
     group = lambda name, children: {"name": name, "components": [full_rect()],
                                     "children": children}
@@ -667,7 +699,7 @@ def navigation():
         {"type": "CanvasScaler", "referenceResolution": [540, 960], "matchWidthOrHeight": 0.5},
         {"type": "Nav", "PanelManager": ".", "PopupManager": ".", "OverlayManager": "."},
         {"type": "PanelManager", "Variations": {"Default": panels}},
-        {"type": "PopupManager", "Variations": {"Default": {}}},
+        {"type": "PopupManager", "Variations": {"Default": popups}},
         {"type": "OverlayManager", "Variations": {"Default": overlays}},
         {"type": "BlackenManager", "_popupRoot": "Popups", "_overlayRoot": "Overlays",
          "_backgroundObject": "Popups/Background"},
@@ -677,9 +709,11 @@ def navigation():
                              {"template": "UI/Game/InGamePanel"},
                              {"template": "UI/Game/GameOverPanel"}]),
             group("Popups", [{"name": "Background", "active": False, "components": [
-                full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]}]),
+                full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]},
+                {"template": "UI/Common/UpdateRequiredPopup"}]),
             group("Overlays", [{"template": "UI/Common/LoadingOverlay"},
                                {"template": "UI/Common/NoInternetOverlay"},
+                               {"template": "UI/Common/IDFAAuthorizationOverlay"},
                                {"template": "UI/Game/DebugOptions"}])]}
 
 
@@ -706,9 +740,11 @@ def cover():
 
 
 def main_scene(level_names):
-    """The first scene: the pieces a level talks to, the navigation with every view, the cover
-    and the game's controllers (those last, as they start the game when they wake)."""
+    """The first scene: the GM controller, the pieces a level talks to, the navigation with
+    every view, the cover and the game's controllers (those last, as they start the game when
+    they wake)."""
     return {"name": "Main", "children": [
+        {"name": "GM", "components": [{"type": "KorGmController"}]},
         {"template": "Prefabs/MainCamera"}, {"template": "Prefabs/InputController"},
         {"template": "Prefabs/Tutorials"}, {"template": "Prefabs/Confetti"},
         {"template": "UI/Game/Navigation"}, {"template": "UI/Game/Cover"},
@@ -734,7 +770,9 @@ def main():
                         "Cover": cover()},
                "common": {"LoadingOverlay": overlay("LoadingOverlay", "LoadingOverlay", "..."),
                           "NoInternetOverlay": overlay("NoInternetOverlay", "NoInternetOverlay",
-                                                      "No internet connection")}}
+                                                      "No internet connection"),
+                          "UpdateRequiredPopup": update_required_popup(),
+                          "IDFAAuthorizationOverlay": consent_overlay()}}
     for folder, views in screens.items():
         for name, node in views.items():
             write(CONTENT / "ui" / folder / (name + ".json"), node)

@@ -21,6 +21,7 @@
 #include "game/flow/ObstacleBehaviour.h"
 #include "game/flow/TutorialController.h"
 #include "game/screens/CommonOverlays.h"
+#include "game/screens/CommonUiController.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/DebugOptionsPage.h"
 #include "game/screens/GameOverPanel.h"
@@ -28,6 +29,7 @@
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/SuccessWordsElement.h"
 #include "generated/TagsAndLayers.h"
+#include "gm/core/GmTypes.h"
 #include "navigation/NavigationTypes.h"
 
 namespace Game {
@@ -67,6 +69,7 @@ void RegisterGameTypes() {
     RegisterComponent<TapTutorial>("TapTutorial");
 
     KorvexNavigation::RegisterNavigationTypes();
+    KorvexGM::RegisterGmTypes();
     using namespace Scripts::Controllers;
     using namespace Scripts::Views::Panels;
     using namespace Scripts::Views::Elements;
@@ -82,6 +85,8 @@ void RegisterGameTypes() {
     RegisterComponent<SuccessWordsElement>("SuccessWordsElement");
     RegisterComponent<LoadingOverlay>("LoadingOverlay");
     RegisterComponent<NoInternetOverlay>("NoInternetOverlay");
+    RegisterComponent<IDFAAuthorizationOverlay>("IDFAAuthorizationOverlay");
+    RegisterComponent<UpdateRequiredPopup>("UpdateRequiredPopup");
     RegisterComponent<Scripts::Views::DebugOptionsPage>("DebugOptionsPage");
     ComponentTypes::Register<Scripts::Views::DebugOptionsKey>("DebugOptionsKey");
 }

@@ -123,7 +123,10 @@ private:
 TEST_F(GameCycle, StartUpCoversTheLoadingPanelThenShowsLevelOne) {
     Launch();
     EXPECT_NE(nullptr, dynamic_cast<LoadingPanel*>(ActivePanel()));
-    EXPECT_TRUE(GameController::Instance()->IsInitialized()) << "no GM client: defaults at once";
+    EXPECT_FALSE(GameController::Instance()->IsInitialized()) << "it waits for the GM client";
+    EXPECT_FALSE(log.Contains(Engine::LogChannel::Info, "Begin TRANSITION"));
+    // No service configured: the GM client starts from its defaults within its first frames.
+    ASSERT_TRUE(RunUntil([] { return GameController::Instance()->IsInitialized(); }, 0.2f));
     EXPECT_TRUE(log.Contains(Engine::LogChannel::Info, "Begin TRANSITION"));
     EXPECT_TRUE(CrossfadeBehaviour::Instance()->gameObject().activeSelf());
     EXPECT_EQ(nullptr, LevelBehaviour::Instance()) << "the level loads once the cover is up";

@@ -1,0 +1,176 @@
+#include "game/screens/CommonUiController.h"
+
+#include <vector>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/flow/FrameworkCalls.h"
+#include "gm/core/KorGm.h"
+#include "gm/core/KorGmControllerBase.h"
+#include "navigation/Nav.h"
+#include "navigation/models/CommonContentTypes.h"
+
+namespace Game::KorvexTemplates::UI::Common::Scripts {
+
+using KorvexGM::KorGm;
+using KorvexGM::KorGmControllerBase;
+using KorvexGM::KorGmIDFAController;
+using KorvexNavigation::Nav;
+using KorvexNavigation::Models::CommonContentTypes;
+
+namespace {
+
+const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
+
+}  // namespace
+
+void CommonUiController::Initialize() {
+    KorGmControllerBase::UpdateRequired().Add(&CommonUiController::OnUpdateRequired);
+    _consentToken = KorGmIDFAController::IDFACustomUiAuthorizationInitiated().Add(
+        &CommonUiController::OnIDFACustomUiAuthorizationInitiated);
+    _closedToken = 0;
+}
+
+void CommonUiController::OnUpdateRequired() {
+    if (KorvexNavigation::PopupManager* popups = Nav::Popup()) {
+        popups->Register(CommonContentTypes::UpdateRequiredPopup,
+                         KorvexNavigation::Models::NavigationType::Stack);
+    }
+}
+
+void CommonUiController::OnIDFACustomUiAuthorizationInitiated(bool openedAtStart, bool isInitial) {
+    _openedAtStart = openedAtStart;
+    _isInitial = isInitial;
+    KorvexNavigation::OverlayManager* overlays = Nav::Overlay();
+    if (!overlays) return;
+    if (!overlays->ActiveView()) {
+        OpenConsentOverlay();
+    } else if (_closedToken == 0) {
+        // The consent screen follows the overlay showing now.
+        _closedToken = overlays->Closed.Add(&CommonUiController::OverlayOnClosed);
+    }
+}
+
+void CommonUiController::OverlayOnClosed(const std::string&) {
+    if (KorvexNavigation::OverlayManager* overlays = Nav::Overlay()) {
+        overlays->Closed.Remove(_closedToken);
+    }
+    _closedToken = 0;
+    KorGmIDFAController::IDFACustomUiAuthorizationInitiated().Remove(_consentToken);
+    OpenConsentOverlay();
+}
+
+void CommonUiController::OpenConsentOverlay() {
+    if (KorvexNavigation::OverlayManager* overlays = Nav::Overlay()) {
+        overlays->Open(std::make_shared<IDFAAuthorizationOverlayParams>(
+            _openedAtStart, _isInitial, CommonContentTypes::IDFAAuthorizationOverlay, false, true,
+            true));
+    }
+}
+
+void IDFAAuthorizationOverlay::RegisterSettings(
+    Engine::ComponentTypeBuilder<IDFAAuthorizationOverlay> type) {
+    OverlayView::RegisterSettings(type.AsBase<OverlayView>());
+    type.Field("_headerText", &IDFAAuthorizationOverlay::_headerText)
+        .Field("_descriptionText", &IDFAAuthorizationOverlay::_descriptionText)
+        .Field("_glowImage", &IDFAAuthorizationOverlay::_glowImage)
+        .Field("_allowButton", &IDFAAuthorizationOverlay::_allowButton)
+        .Field("_laterButton", &IDFAAuthorizationOverlay::_laterButton);
+}
+
+void IDFAAuthorizationOverlay::Awake() {
+    if (_allowButton) _allowButton->onClick.Add(this, &IDFAAuthorizationOverlay::AllowClicked);
+    if (_laterButton) _laterButton->onClick.Add(this, &IDFAAuthorizationOverlay::LaterClicked);
+}
+
+void IDFAAuthorizationOverlay::OnDestroy() {
+    if (_allowButton) _allowButton->onClick.Remove(this, &IDFAAuthorizationOverlay::AllowClicked);
+    if (_laterButton) _laterButton->onClick.Remove(this, &IDFAAuthorizationOverlay::LaterClicked);
+    KorGmIDFAController::AuthorizationStatusChanged().Remove(
+        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
+    OverlayView::OnDestroy();
+}
+
+void IDFAAuthorizationOverlay::Open(
+    std::shared_ptr<KorvexNavigation::Models::OverlayParams> overlayParams) {
+    _params = std::dynamic_pointer_cast<IDFAAuthorizationOverlayParams>(overlayParams);
+    Engine::Preferences::Shared().SetInt(_totalShowCountKey, TotalShowCount() + 1);
+    KorGmIDFAController::AuthorizationStatusChanged().Remove(
+        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
+    KorGmIDFAController::AuthorizationStatusChanged().Add(
+        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
+    OverlayView::Open(std::move(overlayParams));
+    if (_headerText) _headerText->SetText(_headerString.Value);
+    if (_descriptionText) _descriptionText->SetText(_descriptionString.Value);
+}
+
+void IDFAAuthorizationOverlay::Close() {
+    KorGmIDFAController::AuthorizationStatusChanged().Remove(
+        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
+    OverlayView::Close();
+}
+
+void IDFAAuthorizationOverlay::AllowClicked() {
+    ReportDecision("Allow");
+    KorGmIDFAController::RequestAuthorization(_params && _params->OpenedAtStart,
+                                              _params && _params->IsInitial);
+}
+
+void IDFAAuthorizationOverlay::LaterClicked() {
+    ReportDecision("Later");
+    CloseOverlay();
+    KorGmIDFAController::ExecuteCallback();
+}
+
+void IDFAAuthorizationOverlay::OnAuthorizationStatusChanged(KorGmIDFAController::Status) {
+    CloseOverlay();
+}
+
+void IDFAAuthorizationOverlay::ReportDecision(const std::string& decision) {
+    bool atStart = _params && _params->OpenedAtStart;
+    bool isInitial = _params && _params->IsInitial;
+    KorGm::DoAfterInitialized([decision, atStart, isInitial] {
+        int abTestId = KorGm::Config() ? KorGm::Config()->AbTestId : 0;
+        int abTestGroup = KorGm::Config() ? KorGm::Config()->AbTestGroup : 0;
+        int count = TotalShowCount();
+        Log.Debug("Facebook - ATTCustomOverlay event Reported!\nAbTestId: " +
+                  std::to_string(abTestId) + "\nAbTestGroup: " + std::to_string(abTestGroup) +
+                  "\nResult: " + decision + "\nAtStart: " + TrueFalse(atStart) +
+                  "\nIsInitial: " + TrueFalse(isInitial) + "\nShowCount: " + std::to_string(count));
+        Game::Scripts::Controllers::FrameworkCalls::ReportSocialEvent(
+            "ATTCustomOverlay", {{"AbTestId", std::to_string(abTestId)},
+                                 {"AbTestGroup", std::to_string(abTestGroup)},
+                                 {"Result", decision},
+                                 {"AtStart", TrueFalse(atStart)},
+                                 {"IsInitial", TrueFalse(isInitial)},
+                                 {"Count", std::to_string(count)}});
+    });
+}
+
+void UpdateRequiredPopup::RegisterSettings(Engine::ComponentTypeBuilder<UpdateRequiredPopup> type) {
+    PopupView::RegisterSettings(type.AsBase<PopupView>());
+    type.Field("_okButton", &UpdateRequiredPopup::_okButton);
+}
+
+void UpdateRequiredPopup::Awake() {
+    if (_okButton) _okButton->onClick.Add(this, &UpdateRequiredPopup::OnOkButtonClicked);
+}
+
+void UpdateRequiredPopup::OnDestroy() {
+    if (_okButton) _okButton->onClick.Remove(this, &UpdateRequiredPopup::OnOkButtonClicked);
+    PopupView::OnDestroy();
+}
+
+void UpdateRequiredPopup::OnOkButtonClicked() {
+    KorGm::OpenStorePage();
+}
+
+void UpdateRequiredPopup::OpeningAnimation() {
+    transform().SetLocalScale(Engine::Vector3::one());
+    OnOpened();
+}
+
+}  // namespace Game::KorvexTemplates::UI::Common::Scripts
