@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/Guarded.h"
+
 namespace Engine {
 
 namespace {
@@ -306,7 +308,8 @@ void HttpClient::Poll() {
     for (const auto& t : finished) {
         if (!*alive) return;
         --_state->inFlight;
-        if (t->callback) t->callback(t->response);
+        // The reply's handler is game code run from the frame: what it throws stops there.
+        if (t->callback) Guarded([&] { t->callback(t->response); }, "A web reply's callback");
     }
 }
 

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/Log.h"
 #include "tests/engine/platform/LoopbackServer.h"
 
 namespace Engine {
@@ -255,6 +257,21 @@ TEST_F(HttpClientTest, CallbacksMaySendMoreRequests) {
     ASSERT_TRUE(PollUntil(*client, [&] { return bodies.size() == 3; }));
     EXPECT_EQ(bodies, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(client->InFlight(), 0);
+}
+
+// The frame polls the client, so a reply's callback is game code called from the frame: one
+// that throws is logged, and the other finished requests still get their callbacks.
+TEST_F(HttpClientTest, AThrowingCallbackIsLoggedAndTheOthersStillRun) {
+    LogCapture log;
+    int delivered = 0;
+    client->Send(HttpRequest("not a url", HttpForm()),
+                 [](const HttpResponse&) { throw std::runtime_error("reply handler failed"); });
+    client->Send(HttpRequest("not a url", HttpForm()), [&](const HttpResponse&) { ++delivered; });
+    bool settled = false;
+    EXPECT_NO_THROW(settled = PollUntil(*client, [&] { return client->InFlight() == 0; }));
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(1, delivered);
+    EXPECT_TRUE(log.Contains(LogChannel::Exception, "reply handler failed"));
 }
 
 TEST_F(HttpClientTest, ACallbackMayDestroyTheClient) {
