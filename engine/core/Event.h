@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/platform/Guarded.h"
 
 namespace Engine {
@@ -15,6 +16,8 @@ namespace Engine {
 // - a member listener is identified by (object, member function), so Remove(this, &T::OnX)
 //   removes what Add(this, &T::OnX) added (the latest such subscription first);
 // - a lambda listener is removed through the token that Add returned;
+// - Connect subscribes like Add and returns a Connection that removes the listener; kept in
+//   a ScopedConnection it is removed when that goes out of scope;
 // - Raise calls the listeners present when it started, so a listener may add or remove
 //   listeners (itself included) while it runs;
 // - a listener that throws is logged on the exception channel and the raise goes on with
@@ -24,6 +27,15 @@ class Event {
 public:
     using Token = uint64_t;
     using Function = std::function<void(Args...)>;
+
+    Event() = default;
+    // A copy has the same listeners; connections made on the original stay with it.
+    Event(const Event& other) : _listeners(other._listeners), _nextToken(other._nextToken) {}
+    Event& operator=(const Event& other) {
+        _listeners = other._listeners;
+        _nextToken = other._nextToken;
+        return *this;
+    }
 
     Token Add(Function f) { return Insert(std::move(f), nullptr, nullptr); }
 
@@ -52,6 +64,20 @@ public:
                 return;
             }
         }
+    }
+
+    [[nodiscard]] Connection Connect(Function f) { return ConnectionFor(Add(std::move(f))); }
+    template <class T>
+    [[nodiscard]] Connection Connect(T* object, void (T::*method)(Args...)) {
+        return ConnectionFor(Add(object, method));
+    }
+
+    bool Contains(Token token) const {
+        if (!_listeners) return false;
+        for (const auto& l : *_listeners) {
+            if (l.token == token) return true;
+        }
+        return false;
     }
 
     void Raise(Args... args) const {
@@ -94,6 +120,17 @@ private:
         return token;
     }
 
+    Connection ConnectionFor(Token token) {
+        if (!_self) _self = std::make_shared<void*>(this);
+        return Connection(
+            _self, token,
+            [](void* event, uint64_t t) { return static_cast<Event*>(event)->Contains(t); },
+            [](void* event, uint64_t t) {
+                static_cast<Event*>(event)->Remove(t);
+                return true;
+            });
+    }
+
     // Copy on write: a raise in progress keeps iterating its own snapshot.
     List& Writable() {
         if (!_listeners) {
@@ -106,6 +143,9 @@ private:
 
     std::shared_ptr<List> _listeners;
     Token _nextToken = 0;
+    // This event's address for its connections, made at the first Connect; it goes with the
+    // event, so connections that outlive it do nothing.
+    std::shared_ptr<void*> _self;
 };
 
 }  // namespace Engine

@@ -21,13 +21,15 @@ CoroutineWorker& CoroutineWorker::Instance() {
 }
 
 void CoroutineWorker::Awake() {
-    CoroutineController::CoroutineStarted.Add(this, &CoroutineWorker::OnCoroutineStarted);
-    CoroutineController::CoroutineFinished.Add(this, &CoroutineWorker::OnCoroutineFinished);
+    _started =
+        CoroutineController::CoroutineStarted.Connect(this, &CoroutineWorker::OnCoroutineStarted);
+    _finished =
+        CoroutineController::CoroutineFinished.Connect(this, &CoroutineWorker::OnCoroutineFinished);
 }
 
 void CoroutineWorker::OnDestroy() {
-    CoroutineController::CoroutineStarted.Remove(this, &CoroutineWorker::OnCoroutineStarted);
-    CoroutineController::CoroutineFinished.Remove(this, &CoroutineWorker::OnCoroutineFinished);
+    _started.Disconnect();
+    _finished.Disconnect();
     auto* registry = gameObject().scene().world().FindSystem<RoutineRegistry>();
     if (!registry || registry->worker.get() != this) return;
     for (auto& [key, handle] : registry->coroutines)

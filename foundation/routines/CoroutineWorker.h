@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 
 namespace KorvexCoroutine {
 
@@ -27,6 +28,9 @@ public:
 private:
     void OnCoroutineStarted(KorCoroutine& handle);
     void OnCoroutineFinished(KorCoroutine& handle, bool isStopped);
+
+    // The controller's events, heard from Awake until it is destroyed.
+    Engine::ScopedConnection _started, _finished;
 };
 
 }  // namespace KorvexCoroutine

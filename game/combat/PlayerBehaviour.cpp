@@ -51,9 +51,9 @@ void PlayerBehaviour::Awake() {
     if (_rotationPoint) _rotationIkTarget = _rotationPoint->target();
     _path = gameObject().GetComponent<TweenPath>();
     _animator = gameObject().GetComponent<Animator>();
-    InputController::PointerDown.Add(this, &PlayerBehaviour::OnPointerDown);
-    InputController::PointerUp.Add(this, &PlayerBehaviour::OnPointerUp);
-    InputController::Dragging.Add(this, &PlayerBehaviour::OnDrag);
+    _pointerDown = InputController::PointerDown.Connect(this, &PlayerBehaviour::OnPointerDown);
+    _pointerUp = InputController::PointerUp.Connect(this, &PlayerBehaviour::OnPointerUp);
+    _dragging = InputController::Dragging.Connect(this, &PlayerBehaviour::OnDrag);
 }
 
 void PlayerBehaviour::OnDisable() {
@@ -66,9 +66,9 @@ void PlayerBehaviour::OnDestroy() {
 }
 
 void PlayerBehaviour::Unsubscribe() {
-    InputController::PointerDown.Remove(this, &PlayerBehaviour::OnPointerDown);
-    InputController::PointerUp.Remove(this, &PlayerBehaviour::OnPointerUp);
-    InputController::Dragging.Remove(this, &PlayerBehaviour::OnDrag);
+    _pointerDown.Disconnect();
+    _pointerUp.Disconnect();
+    _dragging.Disconnect();
 }
 
 bool PlayerBehaviour::HasWaypoints() const {

@@ -73,6 +73,8 @@ private:
     Engine::Animator* _animator = nullptr;
     Engine::TweenPath* _path = nullptr;
     Engine::Tween _pathTweener;
+    // The input it listens to from Awake until it is disabled or destroyed.
+    Engine::ScopedConnection _pointerDown, _pointerUp, _dragging;
     bool _indicatorActive = false;
     Engine::Vector3 _bulletSpawnPosition;
     Engine::Quaternion _bulletSpawnRotation;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/Event.h"
 
 using Engine::Event;
@@ -63,4 +67,54 @@ TEST(Event, TokensRemoveLambdas) {
     e.Raise();
     EXPECT_EQ(10, calls);
     EXPECT_EQ(1u, e.ListenerCount());
+}
+
+TEST(Event, AScopedConnectionRemovesItsListenerWhenItGoes) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Listener a{&log, "a"};
+    {
+        Engine::ScopedConnection member = e.Connect(&a, &Listener::OnValue);
+        Engine::ScopedConnection lambda =
+            e.Connect([&](int v) { log.push_back(std::to_string(v)); });
+        EXPECT_TRUE(member.Connected());
+        e.Raise(1);
+    }
+    e.Raise(2);
+    EXPECT_EQ((std::vector<std::string>{"a1", "1"}), log);
+    EXPECT_EQ(0u, e.ListenerCount());
+}
+
+TEST(Event, ScopedConnectionsMoveReplaceAndDisconnect) {
+    int calls = 0;
+    Event<> e;
+    Engine::ScopedConnection first = e.Connect([&] { calls += 1; });
+    Engine::ScopedConnection moved = std::move(first);
+    EXPECT_FALSE(first.Connected());
+    EXPECT_TRUE(moved.Connected());
+    moved = e.Connect([&] { calls += 10; });  // the first listener goes
+    e.Raise();
+    EXPECT_EQ(10, calls);
+    moved.Disconnect();
+    EXPECT_FALSE(moved.Connected());
+    e.Raise();
+    EXPECT_EQ(10, calls);
+
+    // A plain connection leaves its listener alone until told; one removed another way
+    // reads as disconnected.
+    Engine::Connection kept = e.Connect([&] { calls += 100; });
+    EXPECT_TRUE(kept.Connected());
+    e.Clear();
+    EXPECT_FALSE(kept.Connected());
+    kept.Disconnect();
+}
+
+TEST(Event, AConnectionMayOutliveItsEvent) {
+    auto e = std::make_unique<Event<int>>();
+    Engine::ScopedConnection c = e->Connect([](int) {});
+    Event<int> copy = *e;  // a copy's listeners are its own
+    e.reset();
+    EXPECT_FALSE(c.Connected());
+    c.Disconnect();
+    EXPECT_EQ(1u, copy.ListenerCount());
 }

@@ -24,25 +24,18 @@ protected:
         GameObject& o = scene().CreateGameObject("Input");
         input = &o.AddComponent<InputController>();
         world.Step(1.0f / 60);
-        tokens.push_back(
-            InputController::DragBegin.Add([this](Vector3) { events.push_back("DragBegin"); }));
-        tokens.push_back(InputController::Dragging.Add([this](Vector2, Vector2 d) {
+        listening.emplace_back(
+            InputController::DragBegin.Connect([this](Vector3) { events.push_back("DragBegin"); }));
+        listening.emplace_back(InputController::Dragging.Connect([this](Vector2, Vector2 d) {
             events.push_back("Dragging");
             lastDelta = d;
         }));
-        tokens.push_back(InputController::DragInProgress.Add(
+        listening.emplace_back(InputController::DragInProgress.Connect(
             [this](Vector3 world, Vector3) { lastWorld = world; }));
-        tokens.push_back(
-            InputController::PointerDown.Add([this](Vector2) { events.push_back("PointerDown"); }));
-        tokens.push_back(InputController::PointerUp.Add([this] { events.push_back("PointerUp"); }));
-    }
-    void TearDown() override {
-        InputController::DragBegin.Remove(tokens[0]);
-        InputController::Dragging.Remove(tokens[1]);
-        InputController::DragInProgress.Remove(tokens[2]);
-        InputController::PointerDown.Remove(tokens[3]);
-        InputController::PointerUp.Remove(tokens[4]);
-        GameTest::TearDown();
+        listening.emplace_back(InputController::PointerDown.Connect(
+            [this](Vector2) { events.push_back("PointerDown"); }));
+        listening.emplace_back(
+            InputController::PointerUp.Connect([this] { events.push_back("PointerUp"); }));
     }
 
     void Down(Vector2 at) {
@@ -67,7 +60,7 @@ protected:
     InputController* input = nullptr;
     PointerEventData e;
     std::vector<std::string> events;
-    std::vector<uint64_t> tokens;
+    std::vector<ScopedConnection> listening;
     Vector2 lastDelta;
     Vector3 lastWorld;
 };
@@ -146,11 +139,12 @@ TEST_F(InputEvents, ScaledModeReportsThePositionOverTheScreenEvenWhenOff) {
     input->InputType = InputType::ScaledScreenSpace;
     input->Toggle(false);
     std::vector<Vector3> scaled;
-    auto token = InputController::ScaledDragging.Add([&](Vector3 v) { scaled.push_back(v); });
+    ScopedConnection listening =
+        InputController::ScaledDragging.Connect([&](Vector3 v) { scaled.push_back(v); });
     Down({100, 100});
     BeginDrag();
     MoveTo({270, 240});
-    InputController::ScaledDragging.Remove(token);
+    listening.Disconnect();
     ASSERT_EQ(1u, scaled.size());
     EXPECT_FLOAT_EQ(0.5f, scaled[0].x);
     EXPECT_FLOAT_EQ(0.25f, scaled[0].y);
@@ -159,7 +153,7 @@ TEST_F(InputEvents, ScaledModeReportsThePositionOverTheScreenEvenWhenOff) {
 
 TEST_F(InputEvents, DragEndReportsTheRecordAndLeavesTheControllerIdle) {
     int ends = 0;
-    auto token = InputController::DragEnd.Add([&](const PointerEventData& d) {
+    ScopedConnection listening = InputController::DragEnd.Connect([&](const PointerEventData& d) {
         ++ends;
         EXPECT_EQ(Vector2(150, 100), d.position);
     });
@@ -169,14 +163,14 @@ TEST_F(InputEvents, DragEndReportsTheRecordAndLeavesTheControllerIdle) {
     world.RunFrames(3);
     EXPECT_FALSE(input->Idle());
     Up();
-    InputController::DragEnd.Remove(token);
+    listening.Disconnect();
     EXPECT_EQ(1, ends);
     EXPECT_TRUE(input->Idle());
 }
 
 TEST_F(InputEvents, ToggledOffOnlyPressedIsRaisedAndBackOnADragBeginComesLate) {
     int pressed = 0;
-    auto token = InputController::Pressed.Add([&](bool) { ++pressed; });
+    ScopedConnection listening = InputController::Pressed.Connect([&](bool) { ++pressed; });
     input->Toggle(false);
     Down({100, 100});
     BeginDrag();
@@ -188,7 +182,6 @@ TEST_F(InputEvents, ToggledOffOnlyPressedIsRaisedAndBackOnADragBeginComesLate) {
     events.clear();
     MoveTo({170, 100});
     EXPECT_EQ((std::vector<std::string>{"DragBegin", "Dragging"}), events);
-    InputController::Pressed.Remove(token);
 }
 
 TEST_F(InputEvents, BackOnWithTheFingerStillDownReplaysWhereTheFingerIsNow) {

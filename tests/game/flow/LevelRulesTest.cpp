@@ -30,17 +30,12 @@ class LevelRules : public GameTestSupport::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        tokens[0] = LevelBehaviour::Completed.Add([this](bool s) { completed.push_back(s); });
-        tokens[1] = EndGameBehaviour::LevelSuccess.Add([this](bool, float) { ++successes; });
-        tokens[2] = ConfettiBehaviour::LaunchBegin.Add([this] { ++launches; });
-        tokens[3] = ConfettiBehaviour::LaunchEnd.Add([this] { ++launchEnds; });
-    }
-    void TearDown() override {
-        LevelBehaviour::Completed.Remove(tokens[0]);
-        EndGameBehaviour::LevelSuccess.Remove(tokens[1]);
-        ConfettiBehaviour::LaunchBegin.Remove(tokens[2]);
-        ConfettiBehaviour::LaunchEnd.Remove(tokens[3]);
-        GameTest::TearDown();
+        listening.emplace_back(
+            LevelBehaviour::Completed.Connect([this](bool s) { completed.push_back(s); }));
+        listening.emplace_back(
+            EndGameBehaviour::LevelSuccess.Connect([this](bool, float) { ++successes; }));
+        listening.emplace_back(ConfettiBehaviour::LaunchBegin.Connect([this] { ++launches; }));
+        listening.emplace_back(ConfettiBehaviour::LaunchEnd.Connect([this] { ++launchEnds; }));
     }
     ParticleSystem& Emitter(const char* name) {
         return FindObjectOfType<ConfettiBehaviour>()
@@ -51,7 +46,7 @@ protected:
     }
     GameObject& Object(const char* path) { return level->transform().Find(path)->gameObject(); }
 
-    uint64_t tokens[4] = {};
+    std::vector<ScopedConnection> listening;
     std::vector<bool> completed;
     int successes = 0, launches = 0, launchEnds = 0;
 };
