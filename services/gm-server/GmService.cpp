@@ -56,7 +56,8 @@ int64_t NowMilliseconds() {
 GmService::GmService(ServerConfig config, GmStore& store)
     : _config(std::move(config)), _store(store) {
     if (_config.faults.IsMap()) {
-        for (const auto& [endpoint, fault] : _config.faults.AsMap()) {
+        for (const auto& entry : _config.faults.AsMap()) {
+            const Engine::Value& fault = entry.second;
             Fault f;
             const auto number = [&](const char* name, int& out) {
                 if (const Engine::Value* v = fault.Find(name); v && v->IsInt())
@@ -67,7 +68,7 @@ GmService::GmService(ServerConfig config, GmStore& store)
             number("delayMs", f.delayMs);
             if (const Engine::Value* k = fault.Find("kind"); k && k->IsString())
                 f.kind = k->AsString();
-            _faults[endpoint] = f;
+            _faults[entry.first] = f;
         }
     }
 }

@@ -241,3 +241,27 @@ TEST_F(GmInitialization, WithoutAGameIdOrAnAllowedUrlNothingIsSentAndTheSettings
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GmInitialization, TheStorePageOfThePlatform) {
+    std::vector<std::string> opened;
+    Engine::Application::SetUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    Start();
+    KorGm::GameSettings().appStoreId = "com.example.game";
+    for (auto platform : {Engine::RuntimePlatform::Android, Engine::RuntimePlatform::IPhonePlayer,
+                          Engine::RuntimePlatform::LinuxPlayer}) {
+        Engine::Application::SetPlatformOverride(platform);
+        KorGm::OpenStorePage();
+    }
+    Engine::Application::SetUrlOpener({});
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "https://play.google.com/store/apps/details?id=com.example.game",
+                          "https://apps.apple.com/app/idcom.example.game",
+                          "https://apps.apple.com/app/idcom.example.game"}));
+}
+
+}  // namespace
