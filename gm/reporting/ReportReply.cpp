@@ -17,9 +17,15 @@ bool IsAccepted(const KorGmWebRequest& request, Engine::Value& parsed) {
 
 std::string Shorten(std::string_view secret) {
     constexpr std::size_t Shown = 6;
-    if (secret.size() <= Shown * 2) return "(" + std::to_string(secret.size()) + " characters)";
-    return std::string(secret.substr(0, Shown)) + "...(" + std::to_string(secret.size()) +
-           " characters)";
+    std::string out;
+    if (secret.size() > Shown * 2) {
+        out.append(secret.substr(0, Shown));
+        out.append("...");
+    }
+    out.append("(");
+    out.append(std::to_string(secret.size()));
+    out.append(" characters)");
+    return out;
 }
 
 }  // namespace KorvexGM::ReportReply
