@@ -23,6 +23,7 @@
 #include "game/screens/CommonUiController.h"
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmHostConfig.h"
+#include "social/KorFacebookController.h"
 
 namespace App {
 
@@ -139,6 +140,7 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
 
     Engine::World world;
     ConfigureGm(options);
+    KorvexFacebook::KorFacebookController::Initialize();
     Game::KorvexTemplates::UI::Common::Scripts::CommonUiController::Initialize();
     Game::Autoplay::LevelRunLog runs;
     if (options.autoplay) {

@@ -1,39 +1,36 @@
 #include "game/flow/FrameworkCalls.h"
 
-#include "foundation/log/KorLog.h"
+#include "gm/core/KorGm.h"
 #include "gm/core/KorGmControllerBase.h"
+#include "gm/reporting/KorGmPlayerProgress.h"
+#include "social/KorFacebookController.h"
 
 namespace Game::Scripts::Controllers::FrameworkCalls {
 
-namespace {
-
-const KorvexLog::KorLog Log{"GameController", KorvexLog::DebugLevels::Debug};
-
-}  // namespace
+using KorvexFacebook::KorFacebookController;
+using KorvexGM::KorGm;
 
 void DoAfterGmInitialized(std::function<void()> action) {
     KorvexGM::KorGmControllerBase::DoAfterInitialized(std::move(action));
 }
 
 void StartProgress() {
-    Log.Debug("no progress tracker in this build: the level's progress is not reported");
+    if (KorvexGM::KorGmPlayerProgress* progress = KorGm::PlayerProgress())
+        progress->StartProgress();
 }
 
 void StopProgress(int status) {
-    Log.Debug("no progress tracker in this build: progress status " + std::to_string(status) +
-              " is not reported");
-}
-
-void ReportSocialEvent(const std::string& name,
-                       const std::vector<std::pair<std::string, std::string>>& parameters) {
-    std::string text = "no social bridge in this build: the event " + name;
-    for (const auto& [key, value] : parameters)
-        text += " " + key + "=" + value;
-    Log.Debug(text + " is not reported");
+    if (KorvexGM::KorGmPlayerProgress* progress = KorGm::PlayerProgress()) {
+        progress->StopProgress(status);
+    }
 }
 
 void ReportFirstLevelCompleted() {
-    Log.Debug("no social bridge in this build: the first-level event is not reported");
+    KorFacebookController::ReportFirstLevelCompleted();
+}
+
+void ReportSocialEvent(const std::string& name, Parameters parameters) {
+    KorFacebookController::Report(name, std::nullopt, std::move(parameters));
 }
 
 }  // namespace Game::Scripts::Controllers::FrameworkCalls

@@ -2,17 +2,15 @@
 
 #include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
-// The calls the game flow makes into the GM client and the social bridge: waiting for the GM
-// client, the level's progress step and the first-level funnel event. They meet here so that
-// the flow reads the same whether the reporting parts are in the build or not; while the
-// progress tracker and the social bridge are missing, their reports are dropped with a debug
-// line.
+#include "engine/platform/SocialSdk.h"
+
+// The calls the game flow and screens make into the GM client and the social bridge, in one
+// place: waiting for the GM client, the level's progress step, the social network's events.
+// A progress call before the GM controller has made its tracker does nothing.
 namespace Game::Scripts::Controllers::FrameworkCalls {
 
-// KorGmControllerBase::DoAfterInitialized: the action runs once, when the GM client is
+// KorGmControllerBase.DoAfterInitialized: the action runs once, when the GM client is
 // initialized (at once when it is already).
 void DoAfterGmInitialized(std::function<void()> action);
 // KorGm.PlayerProgress.StartProgress / StopProgress(status).
@@ -20,8 +18,8 @@ void StartProgress();
 void StopProgress(int status);
 // KorFacebookController.ReportFirstLevelCompleted.
 void ReportFirstLevelCompleted();
-// KorFacebookController.Report: a social-network app event with its parameters, in order.
-void ReportSocialEvent(const std::string& name,
-                       const std::vector<std::pair<std::string, std::string>>& parameters);
+// KorFacebookController.Report without a value: an app event with its parameters, in order.
+using Parameters = Engine::SocialSdk::Parameters;
+void ReportSocialEvent(const std::string& name, Parameters parameters);
 
 }  // namespace Game::Scripts::Controllers::FrameworkCalls

@@ -141,12 +141,12 @@ void IDFAAuthorizationOverlay::ReportDecision(const std::string& decision) {
                   "\nResult: " + decision + "\nAtStart: " + TrueFalse(atStart) +
                   "\nIsInitial: " + TrueFalse(isInitial) + "\nShowCount: " + std::to_string(count));
         Game::Scripts::Controllers::FrameworkCalls::ReportSocialEvent(
-            "ATTCustomOverlay", {{"AbTestId", std::to_string(abTestId)},
-                                 {"AbTestGroup", std::to_string(abTestGroup)},
+            "ATTCustomOverlay", {{"AbTestId", std::int64_t{abTestId}},
+                                 {"AbTestGroup", std::int64_t{abTestGroup}},
                                  {"Result", decision},
-                                 {"AtStart", TrueFalse(atStart)},
-                                 {"IsInitial", TrueFalse(isInitial)},
-                                 {"Count", std::to_string(count)}});
+                                 {"AtStart", std::string(TrueFalse(atStart))},
+                                 {"IsInitial", std::string(TrueFalse(isInitial))},
+                                 {"Count", std::int64_t{count}}});
     });
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/DataPaths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         Preferences::OpenShared(dataDir.path());
+        Engine::DataPaths::SetUserDataDir(dataDir.path());
         _started = InGameController::GameStarted.Add([this] { ++started; });
         _ended =
             InGameController::GameEnded.Add([this](bool success) { ended.push_back(success); });
@@ -60,6 +62,7 @@ protected:
         InGameController::GameStarted.Remove(_started);
         InGameController::GameEnded.Remove(_ended);
         Engine::Resources::ClearCache();
+        Engine::DataPaths::SetUserDataDir({});
         GameTest::TearDown();
     }
 

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataPaths.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/SocialSdk.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/flow/InGameController.h"
 #include "game/screens/CommonUiController.h"
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmControllerBase.h"
 #include "gm/core/KorGmIDFAController.h"
 #include "navigation/Nav.h"
+#include "social/KorFacebookController.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/gm/core/GmFixture.h"
 
@@ -32,13 +37,18 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         Engine::Preferences::OpenShared(dataDir.path());
+        Engine::DataPaths::SetUserDataDir(dataDir.path());
         service.Install();
         KorGm::Configure({"http://127.0.0.1:9/gm", 42, "test-secret", ""});
         CommonUiController::Initialize();
+        KorvexFacebook::KorFacebookController::Initialize();
         _started = InGameController::GameStarted.Add([this] { ++started; });
+        _ended = InGameController::GameEnded.Add([this](bool won) { ended.push_back(won); });
     }
     void TearDown() override {
         InGameController::GameStarted.Remove(_started);
+        InGameController::GameEnded.Remove(_ended);
+        Engine::DataPaths::SetUserDataDir({});
         Engine::Application::SetVersion("1.0");
         Engine::Application::SetUrlOpener({});
         GameTest::TearDown();
@@ -54,11 +64,22 @@ protected:
         return service.To("initialize").empty() ? 0 : service.To("initialize").front();
     }
 
+    // Lines of the social network stand-in's event log that name the event.
+    int SocialEvents(const std::string& name) const {
+        std::ifstream in(dataDir.path() / Engine::SocialSdk::EventLogFileName);
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find("\"" + name + "\"") != std::string::npos;
+        return n;
+    }
+
     GmTests::FakeService service;
     int started = 0;
+    std::vector<bool> ended;
 
 private:
     Engine::Event<>::Token _started = 0;
+    Engine::Event<bool>::Token _ended = 0;
 };
 
 TEST_F(GameWithGm, TheGameWaitsForTheClientAndStartsFromDefaultsWhenTheServiceIsDown) {
@@ -109,6 +130,29 @@ TEST_F(GameWithGm, AConsentRequestWaitsForTheOverlayShowingAndLaterOnesAreIgnore
     KorGmIDFAController::IDFACustomUiAuthorizationInitiated().Raise(true, false);
     EXPECT_EQ(nullptr, overlays->ActiveView()) << "requests after a deferred opening are ignored";
     EXPECT_EQ(1, IDFAAuthorizationOverlay::TotalShowCount());
+}
+
+TEST_F(GameWithGm, LevelRunsReportTheirProgressAndTheFirstFinishedOneItsFunnelEventOnce) {
+    ASSERT_NE(nullptr, Spawn("Scenes/Main"));
+    service.Answer(AwaitInitialize(), 200,
+                   GmTests::Accepted(R"("gameSettings":"{\"trackProgress\":true}")"));
+    // The bot wins the first level and loses the second (it aims straight ahead there).
+    Game::Autoplay::AutoplayBot bot{{{"Straight", {0}}}};
+    for (int frame = 0; frame < 60 * 40 && ended.size() < 2; ++frame) {
+        bot.BeforeFrame();
+        world.Step(kFrame);
+    }
+    ASSERT_EQ((std::vector<bool>{true, false}), ended);
+    for (int frame = 0; frame < 120 && service.To("updatePlayerProgress").empty(); ++frame)
+        Frames(1);
+    ASSERT_FALSE(service.To("updatePlayerProgress").empty()) << "no progress report";
+    std::string progress;
+    for (const auto& [key, value] : service.FieldsOf(service.To("updatePlayerProgress").front()))
+        if (key == "progress") progress = value;
+    // The won run's step, closed with status 1.
+    EXPECT_NE(std::string::npos, progress.find(R"("status":1)")) << progress;
+    Frames(30);
+    EXPECT_EQ(1, SocialEvents("FB_FirstLevelCompleted")) << "once, after the first run only";
 }
 
 }  // namespace
