@@ -152,15 +152,24 @@ void AsyncPopupView::StopListeningToOverlays() {
     _listenedOverlayManager = nullptr;
 }
 
+void AsyncPopupView::StopPreparation() {
+    if (_contentInitialized) return;
+    StopRoutine(_contentRoutineKey);
+    StopRoutine(_waitTimerRoutineKey);
+    if (OwnLoadingOverlayIsActive()) _loadingOverlayManager->Close();
+    _loadingOverlayOpened = false;
+}
+
 void AsyncPopupView::ClosePopup() {
-    if (!_contentInitialized) {
-        StopRoutine(_contentRoutineKey);
-        StopRoutine(_waitTimerRoutineKey);
-        if (OwnLoadingOverlayIsActive()) _loadingOverlayManager->Close();
-        _loadingOverlayOpened = false;
-    }
+    StopPreparation();
     Close();
     _contentInitialized = false;
+}
+
+void AsyncPopupView::ClosePopupNow() {
+    StopPreparation();
+    _contentInitialized = false;
+    PopupView::ClosePopupNow();
 }
 
 void AsyncPopupView::OnOpened() {

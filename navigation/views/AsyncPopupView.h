@@ -25,6 +25,9 @@ public:
 
     bool OpenPopup(std::shared_ptr<Models::PopupParams> popupParams) override;
     void ClosePopup() override;
+    // As for any popup, but a preparation still running is stopped first with its loading
+    // overlay, so that it cannot show the popup after it reported closed.
+    void ClosePopupNow() override;
     void OnOpened() override;
     // Acts only once the popup has reported itself opened.
     void CloseButtonClicked() override;
@@ -49,6 +52,8 @@ private:
     // True while the loading overlay this popup opened is the active overlay.
     bool OwnLoadingOverlayIsActive() const;
     void StopRoutine(const std::string& key);
+    // Stops a preparation that has not finished: its routines and its own loading overlay.
+    void StopPreparation();
     void StopListeningToOverlays();
 
     std::shared_ptr<Models::AsyncPopupParams> _popupParams;

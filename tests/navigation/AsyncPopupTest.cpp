@@ -138,13 +138,27 @@ TEST_F(AsyncPopupTest, OnlyItsOwnLoadingOverlayClosingOpensIt) {
 
 TEST_F(AsyncPopupTest, ClosingDuringPreparationStopsItAndItsOverlay) {
     async->_preparationSeconds = 1.0f;
-    popups().Register(std::make_shared<AsyncPopupParams>("AsyncPopup", 5));
-    Run(0.3f);
-    popups().Close();
-    EXPECT_EQ("", ActiveOverlay());
-    RunUntilNoPopup();
-    Run(2);
-    EXPECT_FALSE(Shown());
+    // The animated close and the immediate one.
+    for (bool now : {false, true}) {
+        int closed = 0;
+        auto params = std::make_shared<AsyncPopupParams>("AsyncPopup", 5);
+        params->CloseCallback = [&](bool) { ++closed; };
+        popups().Register(params);
+        Run(0.3f);
+        ASSERT_EQ("LoadingOverlay", ActiveOverlay()) << "now: " << now;
+        if (now) {
+            popups().CloseNow();
+        } else {
+            popups().Close();
+        }
+        EXPECT_EQ("", ActiveOverlay()) << "now: " << now;
+        RunUntilNoPopup();
+        Run(2);
+        EXPECT_FALSE(Shown()) << "the stopped preparation never opens it; now: " << now;
+        EXPECT_EQ("", ActivePopup()) << "now: " << now;
+        EXPECT_EQ("", ActiveOverlay()) << "now: " << now;
+        EXPECT_EQ(1, closed) << "now: " << now;
+    }
 }
 
 TEST_F(AsyncPopupTest, ContentRoutineWithoutAKindGetsAKeyOfItsOwn) {
