@@ -82,6 +82,20 @@ void BM_IdleFrameWithPanelAndPopup(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameWithPanelAndPopup);
 
+// The same frame while a popup waits behind the master switch over a panel that lists it:
+// the wait-list routine checks again every frame, and nothing changes.
+void BM_IdleFrameWithPopupWaiting(benchmark::State& state) {
+    NavWorld nav;
+    if (!nav.Ready()) return state.SkipWithError("the navigation object did not load");
+    Nav::Panel()->Open("ShopPanel");
+    Nav::Popup()->ShouldOpenPopup = false;
+    Nav::Popup()->Register("StackPopup");
+    StepCountingAllocations(state, nav.world);
+    if (Nav::Popup()->ActiveView() || Nav::Popup()->IsQueueStackEmpty())
+        state.SkipWithError("the popup did not wait");
+}
+BENCHMARK(BM_IdleFrameWithPopupWaiting);
+
 // Baseline of the next one: the popup view opened and closed by hand, without the manager,
 // its wait list or its routine.
 void BM_PopupViewOpenCloseByHand(benchmark::State& state) {

@@ -98,9 +98,11 @@ bool PopupManager::IsBlacklisted(const PopupParams* popupParams) const {
     PanelManager* panels = Nav::Panel();
     PanelView* panel = panels ? panels->ActivePanelView() : nullptr;
     if (!panel) return false;
-    ListContainer allowed;
-    if (!_panelBlackListDictionary.TryGetValue(panel->ContentType, allowed)) return false;
-    return !allowed.Contains(popupParams->ContentType);
+    // Read in place: the wait-list routine asks every frame while a popup waits.
+    for (const auto& [panelType, allowed] : _panelBlackListDictionary) {
+        if (panelType == panel->ContentType) return !allowed.Contains(popupParams->ContentType);
+    }
+    return false;
 }
 
 bool PopupManager::ShouldOpen(bool shouldRegisterForPanelOpen) {
