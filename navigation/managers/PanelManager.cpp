@@ -22,6 +22,7 @@ ContentBase* PanelManager::Open(std::shared_ptr<Models::PanelParams> panelParams
     if (panelParams) Log.Debug("Opening Panel: " + panelParams->ContentType);
     auto* panel = dynamic_cast<PanelView*>(Initialize(panelParams));
     if (!panel) return nullptr;
+    ++_opens;
     panel->OpenPanel(std::move(panelParams));
     return panel;
 }
@@ -50,8 +51,11 @@ void PanelManager::Close() {
     PanelView* panel = ActivePanelView();
     if (!panel) return;
     Log.Debug("Closing Panel: " + panel->ContentType);
+    const uint64_t opens = _opens;
     panel->Close();
-    panel->OnClosed();
+    // A panel whose own Close reported closed is done; its close callback may even have
+    // opened it again, and that open must not be reported closed.
+    if (_opens == opens && ActiveView() == panel) panel->OnClosed();
 }
 
 void PanelManager::ContentClosed(bool isSuccess) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ protected:
     const char* ViewKindName() const override { return "PanelView"; }
 
     KorvexLog::KorLog Log{"PanelManager", KorvexLog::DebugLevels::Info};
+
+private:
+    // Counts the opens, so that Close can tell whether the panel was opened again meanwhile.
+    uint64_t _opens = 0;
 };
 
 }  // namespace KorvexNavigation

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -118,6 +119,32 @@ TEST_F(PanelManagerTest, SelfReportingPanelCallsItsCloseCallbackOnce) {
     EXPECT_EQ(1, callbacks);
     EXPECT_EQ(1, managerClosed);
     EXPECT_EQ(nullptr, panels().ActiveView());
+}
+
+TEST_F(PanelManagerTest, PanelReopenedFromItsCloseCallbackStaysOpen) {
+    // A panel that reports closed by itself, and one that leaves that to the manager.
+    for (bool selfReporting : {true, false}) {
+        PanelView* panel = selfReporting ? static_cast<PanelView*>(&AddSelfReportingPanel())
+                                         : panels().GetPanelView("ShopPanel");
+        const std::string type = selfReporting ? "SelfReporting" : "ShopPanel";
+        int closedReports = 0;
+        const auto token = panel->Closed.Add([&](bool) { ++closedReports; });
+        auto first = std::make_shared<PanelParams>(type);
+        // Opened again, once, with the same record.
+        bool reopened = false;
+        first->CloseCallback = [&](bool) {
+            if (!std::exchange(reopened, true)) panels().Open(first);
+        };
+        panels().Open(first);
+        panels().Close();
+        EXPECT_EQ(1, closedReports) << type;
+        ASSERT_NE(nullptr, panels().ActiveView()) << "the second open is still active; " << type;
+        EXPECT_EQ(type, panels().ActiveView()->ContentType);
+        EXPECT_TRUE(panel->gameObject().activeSelf()) << type;
+        panel->Closed.Remove(token);
+        panels().Close();
+        EXPECT_EQ(nullptr, panels().ActiveView()) << type;
+    }
 }
 
 TEST_F(PanelManagerTest, OpensAndClosesLeaveNoListenersOnThePanel) {
