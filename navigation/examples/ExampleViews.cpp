@@ -108,6 +108,11 @@ void ExamplePopup::ClosingAnimation() {
     PlayClosing(*this, _closingDuration);
 }
 
+void ExamplePopup::ClosePopupNow() {
+    Engine::Tweens::Kill(&transform());
+    PopupView::ClosePopupNow();
+}
+
 void ExampleAsyncPopup::Open(std::shared_ptr<Models::PopupParams> popupParams) {
     AsyncPopupView::Open(popupParams);
     ApplySortingOrder(*this, *popupParams);
@@ -133,6 +138,11 @@ void ExampleAsyncPopup::OpeningAnimation() {
 
 void ExampleAsyncPopup::ClosingAnimation() {
     PlayClosing(*this, _closingDuration);
+}
+
+void ExampleAsyncPopup::ClosePopupNow() {
+    Engine::Tweens::Kill(&transform());
+    AsyncPopupView::ClosePopupNow();
 }
 
 void ExampleAnimatedPanel::RegisterSettings(

@@ -44,6 +44,8 @@ public:
     void Open(std::shared_ptr<Models::PopupParams> popupParams) override;
     void OpeningAnimation() override;
     void ClosingAnimation() override;
+    // Ends a running animation first, so that it reports nothing after the close.
+    void ClosePopupNow() override;
 };
 
 // An asynchronous popup whose content takes `_preparationSeconds` of real time, animated as
@@ -63,6 +65,7 @@ public:
     Engine::Routine InitializeContent() override;
     void OpeningAnimation() override;
     void ClosingAnimation() override;
+    void ClosePopupNow() override;
 
 private:
     static Engine::Routine Prepare(float seconds);

@@ -261,6 +261,22 @@ TEST_F(PopupManagerTest, ClosingTheWrongOrAClosingPopupOnlyWarns) {
     EXPECT_EQ(1, closedReports);
 }
 
+TEST_F(PopupManagerTest, ImmediateCloseDuringTheOpeningAnimationEndsIt) {
+    auto* queue = popups().GetPopupView("QueuePopup");
+    int openReports = 0;
+    auto params = Params("QueuePopup");
+    params->OpenCallback = [&] { ++openReports; };
+    popups().Register(params);
+    Run(3.0f / 60);
+    ASSERT_EQ("QueuePopup", ActivePopup());
+    popups().CloseNow();
+    Run(1);
+    EXPECT_EQ(0, openReports) << "a closed popup does not report opened";
+    EXPECT_FALSE(queue->gameObject().activeSelf());
+    EXPECT_FALSE(queue->CloseButton->gameObject().activeSelf());
+    EXPECT_EQ(0u, queue->CloseButton->onClick.ListenerCount());
+}
+
 TEST_F(PopupManagerTest, CloseButtonClosesOnlyOnceShown) {
     auto* queue = popups().GetPopupView("QueuePopup");
     popups().Register(Params("QueuePopup"));
