@@ -265,3 +265,44 @@ TEST_F(GmInitialization, TheStorePageOfThePlatform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GmInitialization, ASecondStartWhileAnAttemptRunsIsRefused) {
+    Start();
+    KorGm::Initialize(std::make_shared<KorvexGM::KorGmConfig>(42, SecretKey));
+    Frames(5);
+    EXPECT_EQ(service.To("initialize").size(), 1u);
+    EXPECT_TRUE(Logged(LogChannel::Error, "Coroutine ALREADY exists!"));
+}
+
+TEST_F(GmInitialization, OnIosTheRequestWaitsUpToFiveSecondsForTheAdvertisingId) {
+    Engine::Application::SetPlatformOverride(Engine::RuntimePlatform::IPhonePlayer);
+    Engine::AdvertisingIdentifier::SetNeverAnswers(true);
+    Start();
+    Seconds(4.8f);
+    EXPECT_TRUE(service.sent.empty());
+    Seconds(0.4f);
+    ASSERT_EQ(service.To("initialize").size(), 1u);
+    EXPECT_EQ(service.FieldsOf(0)[3], (std::pair<std::string, std::string>{"platform", "1"}));
+
+    // An answer ends the wait at once, and its id goes with the request.
+    Engine::World fresh;
+    GmTests::FakeService fake;
+    fake.Install();
+    Configure();
+    Engine::Preferences::Shared().DeleteAll();
+    Engine::AdvertisingIdentifier::Reset();
+    Engine::AdvertisingIdentifier::SetAnswerOverride(
+        Engine::AdvertisingIdentifier::Answer{"ad-ios", true, ""});
+    KorGm facade(KorvexGM::Models::KorGmGameSettings("", true, false, false));
+    KorGm::Initialize(std::make_shared<KorvexGM::KorGmConfig>(42, SecretKey));
+    fresh.RunFrames(4);
+    ASSERT_EQ(fake.To("initialize").size(), 1u);
+    bool sentId = false;
+    for (const auto& [name, value] : fake.FieldsOf(0))
+        sentId |= name == "advertiserId" && value == "ad-ios";
+    EXPECT_TRUE(sentId);
+}
+
+}  // namespace
