@@ -4,10 +4,8 @@
 // that lives in memory, whose difference is the write's share. Baseline: the same preference
 // write alone.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,25 +20,12 @@
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmWebRequest.h"
 #include "gm/reporting/KorGmPlayerProgress.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using KorvexGM::KorGm;
 using KorvexGM::KorGmPlayerProgress;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ricochet-bench-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        _path = pattern;
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(_path); }
-    const std::filesystem::path& path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 // An initialized GM client whose requests wait in `pending` until answered.
 class Client {
@@ -78,7 +63,7 @@ public:
 
 private:
     Engine::LogCapture _log;  // the memory store's complaint stays out of the figures
-    TemporaryFolder _folder;
+    TestSupport::TempDir _folder;
     Engine::World _world;
 };
 
@@ -125,7 +110,7 @@ BENCHMARK(BM_StopProgressDuringSend)->Arg(1)->Arg(0);
 
 // The baseline: the preference write of a stored form of one step, alone.
 void BM_StoredFormWrite(benchmark::State& state) {
-    TemporaryFolder folder;
+    TestSupport::TempDir folder;
     Engine::Preferences prefs(folder.path());
     std::string form =
         R"({"m_keys":["L0010"],"m_values":[{"stepName":"L001","stepCount":1,"stepDuration":12,"status":0}]})";

@@ -70,17 +70,23 @@ void KorGmPlayerProgress::StartProgress() {
     StartProgress(Level());
 }
 
-void KorGmPlayerProgress::StartProgress(int32_t level) {
+std::optional<std::string> KorGmPlayerProgress::StepNameOf(int32_t level) const {
     if (level <= 0) {
         Log.Error("Level can NOT be lower than 1!");
-        return;
+        return std::nullopt;
     }
+    return PlayerProgress::LevelStepName(level);
+}
+
+void KorGmPlayerProgress::StartProgress(int32_t level) {
+    const std::optional<std::string> stepName = StepNameOf(level);
+    if (!stepName) return;
     if (Prefs().GetInt(GameStartKey) != 1) {
         // The step is stored before the marker, so a kill in between cannot lose it.
         StopProgress(std::string(GameStartStepName), 1);
         Prefs().SetInt(GameStartKey, 1);
     }
-    StartProgress(PlayerProgress::LevelStepName(level));
+    StartProgress(*stepName);
 }
 
 void KorGmPlayerProgress::StartProgress(const std::string& stepName) {
@@ -120,11 +126,8 @@ void KorGmPlayerProgress::StopProgress(int32_t status) {
 }
 
 void KorGmPlayerProgress::StopProgress(int32_t level, int32_t status) {
-    if (level <= 0) {
-        Log.Error("Level can NOT be lower than 1!");
-        return;
-    }
-    StopProgress(PlayerProgress::LevelStepName(level), status);
+    if (const std::optional<std::string> stepName = StepNameOf(level))
+        StopProgress(*stepName, status);
 }
 
 void KorGmPlayerProgress::StopProgress(const std::string& stepName, int32_t status) {
@@ -146,11 +149,7 @@ void KorGmPlayerProgress::PauseProgress() {
 }
 
 void KorGmPlayerProgress::PauseProgress(int32_t level) {
-    if (level <= 0) {
-        Log.Error("Level can NOT be lower than 1!");
-        return;
-    }
-    PauseProgress(PlayerProgress::LevelStepName(level));
+    if (const std::optional<std::string> stepName = StepNameOf(level)) PauseProgress(*stepName);
 }
 
 void KorGmPlayerProgress::PauseProgress(const std::string& stepName) {
@@ -163,11 +162,7 @@ void KorGmPlayerProgress::ResumeProgress() {
 }
 
 void KorGmPlayerProgress::ResumeProgress(int32_t level) {
-    if (level <= 0) {
-        Log.Error("Level can NOT be lower than 1!");
-        return;
-    }
-    ResumeProgress(PlayerProgress::LevelStepName(level));
+    if (const std::optional<std::string> stepName = StepNameOf(level)) ResumeProgress(*stepName);
 }
 
 void KorGmPlayerProgress::ResumeProgress(const std::string& stepName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ private:
     void OnFocusStateChanged(bool isFocused);
     void OnApplicationQuit();
     int32_t Level() const;
+    // The level's step name; nothing, with the error logged, for a level below 1.
+    std::optional<std::string> StepNameOf(int32_t level) const;
 
     ProgressDictionary _nonFinalizedProgressDictionary;
     ProgressDictionary _finalizedPlayerProgressDictionary;
