@@ -45,9 +45,10 @@ private:
     explicit Wait(Kind kind, float seconds = 0) : _kind(kind), _seconds(seconds) {}
     // Becomes a next-frame wait, releasing only what it holds (the common yield, kept cheap).
     void SetNextFrame() {
-        _kind = Kind::NextFrame;
-        if (_condition || _nested) [[unlikely]]
+        // Only a wait of another kind can hold a condition or a nested routine.
+        if (_kind != Kind::NextFrame) [[unlikely]]
             ReleaseHeld();
+        _kind = Kind::NextFrame;
     }
     void ReleaseHeld();
 

@@ -104,19 +104,22 @@ bool RoutineRunner::PopEnded(Entry& e) {
 
 // Steps the innermost routine until the entry waits or ends: a nested routine's first step
 // and a parent's resumption after its nested routine ended run at once.
-inline void RoutineRunner::Step(size_t index) {
+inline void RoutineRunner::Step(size_t index, int64_t frame) {
     for (;;) {
         // The top is never empty or ended here: such a routine is popped before it steps.
         const auto top = _entries[index].top;
         top.resume();
-        if (top.promise().exception) [[unlikely]]
-            std::rethrow_exception(std::exchange(top.promise().exception, nullptr));
-        Entry& e = _entries[index];
-        if (e.dead) return;
         if (top.done()) [[unlikely]] {
+            // A body that threw has ended too: the exception is passed on from here.
+            if (top.promise().exception)
+                std::rethrow_exception(std::exchange(top.promise().exception, nullptr));
+            Entry& e = _entries[index];
+            if (e.dead) return;
             if (PopEnded(e)) continue;
             return;
         }
+        Entry& e = _entries[index];
+        if (e.dead) return;
         Wait& w = top.promise().current;
         const Wait::Kind kind = w.kind();
         if (kind == Wait::Kind::Nested) [[unlikely]] {
@@ -125,25 +128,30 @@ inline void RoutineRunner::Step(size_t index) {
             return;
         }
         e.wait = kind;
-        e.waiting = &w;
-        e.yieldFrame = _clock.frameCount;
-        if (kind == Wait::Kind::Seconds) e.resumeAt = _clock.time + w.seconds();
-        if (kind == Wait::Kind::RealSeconds) e.resumeAt = _clock.realtimeSinceStartup + w.seconds();
+        e.yieldFrame = frame;
+        if (kind != Wait::Kind::NextFrame) [[unlikely]] {
+            if (kind == Wait::Kind::Seconds) e.resumeAt = _clock.time + w.seconds();
+            if (kind == Wait::Kind::RealSeconds)
+                e.resumeAt = _clock.realtimeSinceStartup + w.seconds();
+        }
         return;
     }
 }
 
 template <RoutineRunner::Phase phase>
-inline bool RoutineRunner::IsDue(const Entry& e) const {
+inline bool RoutineRunner::IsDue(const Entry& e, int64_t frame) const {
+    // The common wait first: the next frame's update.
+    if (e.wait == Wait::Kind::NextFrame) [[likely]]
+        return phase == Phase::Update && e.yieldFrame < frame;
     switch (e.wait) {
         case Wait::Kind::FixedUpdate:
             return phase == Phase::FixedStep;
         case Wait::Kind::EndOfFrame:
-            return phase == Phase::EndOfFrame && e.yieldFrame <= _clock.frameCount;
+            return phase == Phase::EndOfFrame && e.yieldFrame <= frame;
         default:
             break;
     }
-    if (phase != Phase::Update || e.yieldFrame >= _clock.frameCount) return false;
+    if (phase != Phase::Update || e.yieldFrame >= frame) return false;
     switch (e.wait) {
         case Wait::Kind::Seconds:
             return _clock.time + kTimeTolerance >= e.resumeAt;
@@ -151,7 +159,7 @@ inline bool RoutineRunner::IsDue(const Entry& e) const {
             return _clock.realtimeSinceStartup + kTimeTolerance >= e.resumeAt;
         case Wait::Kind::Until:
             // The condition may start routines (moving the list) or throw, as a step may.
-            return !e.waiting->condition() || e.waiting->condition()();
+            return !e.top.promise().current.condition() || e.top.promise().current.condition()();
         default:
             return true;
     }
@@ -163,13 +171,14 @@ void RoutineRunner::Resume() {
     // whole pass: a throwing step (or condition) ends its routine and the pass goes on with
     // the next one.
     const size_t count = _entries.size();
+    const int64_t frame = _clock.frameCount;  // no step moves the clock
     size_t i = 0;
     {
         SteppingScope stepping(_stepping);
         while (i < count) {
             try {
                 for (; i < count; ++i) {
-                    if (!_entries[i].dead && IsDue<phase>(_entries[i])) Step(i);
+                    if (!_entries[i].dead && IsDue<phase>(_entries[i], frame)) Step(i, frame);
                 }
             } catch (...) {
                 LogCaughtException(Describe(_entries[i].stack));
@@ -183,14 +192,14 @@ void RoutineRunner::Resume() {
 
 void RoutineRunner::StepGuarded(size_t index) {
     SteppingScope stepping(_stepping);
-    if (!Guarded([&] { Step(index); }, [&] { return Describe(_entries[index].stack); }))
+    const int64_t frame = _clock.frameCount;
+    if (!Guarded([&] { Step(index, frame); }, [&] { return Describe(_entries[index].stack); }))
         Finish(_entries[index]);
 }
 
 void RoutineRunner::Finish(Entry& e) {
     if (e.dead) return;
     e.dead = true;
-    e.waiting = nullptr;
     _anyDead = true;
     if (e.owner) {
         auto it = _owned.find(e.owner);

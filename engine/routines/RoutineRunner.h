@@ -41,14 +41,13 @@ public:
 private:
     enum class Phase { FixedStep, Update, EndOfFrame };
     struct Entry {
-        // The innermost routine, the one that steps (the last of `stack`).
+        // The innermost routine, the one that steps (the last of `stack`); the instruction it
+        // waits for is its promise's current one.
         std::coroutine_handle<Routine::promise_type> top;
         Wait::Kind wait = Wait::Kind::NextFrame;
         bool dead = false;
         int64_t yieldFrame = 0;
         double resumeAt = 0;
-        // The instruction being waited for; it lives in the routine until its next step.
-        const Wait* waiting = nullptr;
         uint64_t id = 0;
         const void* owner = nullptr;
         std::vector<Routine> stack;  // innermost nested routine last
@@ -57,10 +56,10 @@ private:
     template <Phase phase>
     void Resume();
     template <Phase phase>
-    bool IsDue(const Entry& e) const;
+    bool IsDue(const Entry& e, int64_t frame) const;
     // Entries are addressed by index while routines run: a body may start routines, which
     // moves the list; nothing is removed from it until no step is running.
-    void Step(size_t index);
+    void Step(size_t index, int64_t frame);
     void StepGuarded(size_t index);
     bool Steppable(Entry& e);
     bool PopEnded(Entry& e);
