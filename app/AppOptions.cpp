@@ -44,6 +44,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
             out.help = true;
         } else if (arg == "--headless") {
             out.headless = true;
+        } else if (arg == "--realtime") {
+            out.realtime = true;
         } else if (arg == "--autoplay") {
             out.autoplay = true;
         } else if (arg == "--debug-log") {
@@ -123,6 +125,8 @@ available); headless runs play on a fixed 60 fps clock without a window.
   --gm-url URL           the game-management service's base URL
   --gm-ca FILE           a CA certificate file the service's certificate must chain to
   --headless             no window: a fixed 60 fps clock, as fast as the machine goes
+  --realtime             headless, but no faster than the wall clock (for runs that talk to
+                         the GM service, whose replies take wall time)
   --frames N             end after N frames
   --seconds S            end after S seconds of game clock
   --autoplay             a bot plays: it aims with the level solver's search and prints a

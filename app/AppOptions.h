@@ -17,6 +17,7 @@ struct AppOptions {
     std::optional<std::string> gmUrl;
     std::optional<std::filesystem::path> gmCa;
     bool headless = false;
+    bool realtime = false;
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
     bool autoplay = false;

@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
-    App::HeadlessDriver driver(options.frames, options.seconds);
+    App::HeadlessDriver driver(options.frames, options.seconds, options.realtime);
     return App::RunGame(options, driver, std::cout);
 }

@@ -12,16 +12,17 @@ using App::AppOptions;
 TEST(AppOptions, EveryOptionIsRead) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(App::ParseOptions(
-        {"--content-dir",   "/c",      "--data-dir", "/d",         "--debug-log", "--gm-url",
-         "https://gm.test", "--gm-ca", "/ca.pem",    "--headless", "--seconds",   "2.5",
-         "--autoplay",      "--seed",  "7",          "--level",    "12",          "--debug",
-         "clear-prefs",     "--debug", "level=3"},
-        o, error))
+    ASSERT_TRUE(App::ParseOptions({"--content-dir", "/c",         "--data-dir",      "/d",
+                                   "--debug-log",   "--gm-url",   "https://gm.test", "--gm-ca",
+                                   "/ca.pem",       "--headless", "--realtime",      "--seconds",
+                                   "2.5",           "--autoplay", "--seed",          "7",
+                                   "--level",       "12",         "--debug",         "clear-prefs",
+                                   "--debug",       "level=3"},
+                                  o, error))
         << error;
     EXPECT_EQ("/c", o.contentDir->string());
     EXPECT_EQ("/d", o.dataDir->string());
-    EXPECT_TRUE(o.debugLog && o.headless && o.autoplay && !o.help);
+    EXPECT_TRUE(o.debugLog && o.headless && o.realtime && o.autoplay && !o.help);
     EXPECT_EQ("https://gm.test", *o.gmUrl);
     EXPECT_EQ("/ca.pem", o.gmCa->string());
     EXPECT_DOUBLE_EQ(2.5, *o.seconds);

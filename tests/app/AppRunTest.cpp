@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/services/gm-server/GmServerProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -76,7 +78,7 @@ TEST_F(App, HelpNamesEveryOptionAndABadArgumentEndsWithStatusTwo) {
     EXPECT_EQ(0, help.status);
     for (const char* option :
          {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca", "--headless",
-          "--frames", "--seconds", "--autoplay", "--seed", "--level", "--debug"}) {
+          "--realtime", "--frames", "--seconds", "--autoplay", "--seed", "--level", "--debug"}) {
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     }
     Result bad = RunApp("--headless --frames none", scratch.path());
@@ -106,6 +108,47 @@ TEST_F(App, AStopSignalEndsAnEndlessRunCleanlyAndTheLevelSetStays) {
     EXPECT_NE(std::string::npos, r.out.find("debug options: level 5")) << r.out;
     Result again = RunApp("--headless --frames 2 --debug show " + Dirs(), scratch.path());
     EXPECT_NE(std::string::npos, again.out.find("debug options: level 5")) << again.out;
+}
+
+TEST_F(App, AutoplayReportsToTheGmServiceConfiguredInTheDataFolder) {
+    GmServerTests::GmServerProcess server(R"("gameSettings": {"trackProgress": true})");
+    ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    // The shipped content with two levels in the list, so that the solver has little to do.
+    std::filesystem::path content = scratch.path() / "content";
+    std::filesystem::copy(TestSupport::SourceDir() / "content", content,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::path scene = content / "scenes" / "Main.json";
+    std::string text;
+    {
+        std::ifstream in(scene);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    size_t list = text.find("\"_levelList\": [");
+    ASSERT_NE(std::string::npos, list);
+    size_t end = text.find(']', list);
+    text.replace(list, end - list + 1, R"("_levelList": ["Straight", "Aim"])");
+    std::ofstream(scene) << text;
+    std::filesystem::path data = scratch.path() / "data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "gm.json")
+        << "{\"url\": \"" << server.BaseUrl()
+        << "\", \"gameId\": " << GmServerTests::GmServerProcess::GameId << ", \"secretKey\": \""
+        << GmServerTests::GmServerProcess::SecretKey << "\"}";
+
+    // Paced: the service's replies take wall time.
+    Result r = RunApp("--headless --realtime --autoplay --seconds 8 --seed 1 --content-dir " +
+                          content.string() + " --data-dir " + data.string() + " --gm-ca " +
+                          server.Certificates().caFile.string(),
+                      scratch.path());
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("level 1  Straight  won")) << r.out;
+    std::vector<GmServerTests::StoredRequest> initialize = server.Stored("initialize");
+    ASSERT_EQ(1u, initialize.size()) << server.ErrorOutput();
+    std::vector<GmServerTests::StoredRequest> progress = server.Stored("updatePlayerProgress");
+    ASSERT_FALSE(progress.empty()) << server.ErrorOutput();
+    EXPECT_TRUE(progress.front().playerId.has_value());
 }
 
 }  // namespace
