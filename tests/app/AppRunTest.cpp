@@ -110,6 +110,23 @@ TEST_F(App, AStopSignalEndsAnEndlessRunCleanlyAndTheLevelSetStays) {
     EXPECT_NE(std::string::npos, again.out.find("debug options: level 5")) << again.out;
 }
 
+TEST_F(App, ABrokenPreferenceStoreStartsOnDefaultsAndSaysSo) {
+    std::filesystem::path data = scratch.path() / "data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "prefs.sqlite") << "this is not a database, not even close";
+    Result r =
+        RunApp("--headless --frames 120 --debug show --content-dir " +
+                   (TestSupport::SourceDir() / "content").string() + " --data-dir " + data.string(),
+               scratch.path());
+    EXPECT_EQ(1, r.status) << "an error was logged";
+    EXPECT_NE(std::string::npos, r.out.find("debug options: level 1")) << r.out;
+    EXPECT_NE(std::string::npos, r.err.find("prefs.sqlite")) << r.err;
+    std::ifstream kept(data / "prefs.sqlite");
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_EQ("this is not a database, not even close", first) << "the file is left as it was";
+}
+
 TEST_F(App, AutoplayReportsToTheGmServiceConfiguredInTheDataFolder) {
     GmServerTests::GmServerProcess server(R"("gameSettings": {"trackProgress": true})");
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
@@ -138,7 +155,7 @@ TEST_F(App, AutoplayReportsToTheGmServiceConfiguredInTheDataFolder) {
         << GmServerTests::GmServerProcess::SecretKey << "\"}";
 
     // Paced: the service's replies take wall time.
-    Result r = RunApp("--headless --realtime --autoplay --seconds 8 --seed 1 --content-dir " +
+    Result r = RunApp("--headless --realtime --autoplay --seconds 15 --seed 1 --content-dir " +
                           content.string() + " --data-dir " + data.string() + " --gm-ca " +
                           server.Certificates().caFile.string(),
                       scratch.path());

@@ -9,6 +9,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/SocialSdk.h"
+#include "foundation/connectivity/InternetConnectionController.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/flow/InGameController.h"
 #include "game/screens/CommonUiController.h"
@@ -130,6 +131,17 @@ TEST_F(GameWithGm, AConsentRequestWaitsForTheOverlayShowingAndLaterOnesAreIgnore
     KorGmIDFAController::IDFACustomUiAuthorizationInitiated().Raise(true, false);
     EXPECT_EQ(nullptr, overlays->ActiveView()) << "requests after a deferred opening are ignored";
     EXPECT_EQ(1, IDFAAuthorizationOverlay::TotalShowCount());
+}
+
+TEST_F(GameWithGm, TheNoConnectionOverlayClosesOnTheFirstReportOfAConnection) {
+    ASSERT_NE(nullptr, Spawn("Scenes/Main"));
+    KorvexNavigation::OverlayManager* overlays = Nav::Overlay();
+    overlays->Open("NoInternetOverlay");
+    KorvexUtils::InternetConnectionController::StatusChanged.Raise(false);
+    ASSERT_NE(nullptr, overlays->ActiveView());
+    EXPECT_EQ("NoInternetOverlay", overlays->ActiveView()->ContentType);
+    KorvexUtils::InternetConnectionController::StatusChanged.Raise(true);
+    EXPECT_EQ(nullptr, overlays->ActiveView());
 }
 
 TEST_F(GameWithGm, LevelRunsReportTheirProgressAndTheFirstFinishedOneItsFunnelEventOnce) {
