@@ -76,6 +76,13 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
                 return bad(v, "a number of seconds above 0");
             }
             out.seconds = s;
+        } else if (arg == "--runs") {
+            std::int64_t n = 0;
+            if (!value(v)) return false;
+            if (!ReadNumber<std::int64_t>(v, 1, std::numeric_limits<std::int64_t>::max(), n)) {
+                return bad(v, "a whole number of level runs, 1 or more");
+            }
+            out.runs = n;
         } else if (arg == "--seed") {
             std::uint32_t s = 0;
             if (!value(v)) return false;
@@ -104,6 +111,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
             return false;
         }
     }
+    if (out.runs && !out.autoplay) {
+        error = "--runs needs --autoplay";
+        return false;
+    }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds exclude each other";
         return false;
@@ -131,6 +142,7 @@ available); headless runs play on a fixed 60 fps clock without a window.
   --seconds S            end after S seconds of game clock
   --autoplay             a bot plays: it aims with the level solver's search and prints a
                          line per finished level run and a summary at the end
+  --runs N               with --autoplay: end once N level runs have finished
   --seed N               seed the game's randomness (rewards, coin bursts)
   --level N              start at level N (stored as the player's level)
   --debug ACTION         the debug options page: "show" opens it, "clear-prefs" clears the

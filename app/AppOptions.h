@@ -21,6 +21,7 @@ struct AppOptions {
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
     bool autoplay = false;
+    std::optional<std::int64_t> runs;  // with autoplay: end after this many level runs
     std::optional<std::uint32_t> seed;
     std::optional<std::int32_t> level;
     // The debug options page: its actions, in order ("clear-prefs", "level=N", "show").

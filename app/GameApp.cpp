@@ -159,7 +159,10 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
     Engine::Application::ClearQuitRequest();
     g_stopRequested = 0;
     std::int64_t frames = 0;
-    while (!g_stopRequested && !Engine::Application::IsQuitRequested()) {
+    auto enoughRuns = [&] {
+        return options.runs && static_cast<std::int64_t>(runs.Runs().size()) >= *options.runs;
+    };
+    while (!g_stopRequested && !Engine::Application::IsQuitRequested() && !enoughRuns()) {
         std::optional<FrameEvents> events = driver.NextFrame(world);
         if (!events || events->quit) break;
         if (events->focused) world.SendApplicationFocus(*events->focused);

@@ -17,7 +17,7 @@ TEST(AppOptions, EveryOptionIsRead) {
                                    "/ca.pem",       "--headless", "--realtime",      "--seconds",
                                    "2.5",           "--autoplay", "--seed",          "7",
                                    "--level",       "12",         "--debug",         "clear-prefs",
-                                   "--debug",       "level=3"},
+                                   "--debug",       "level=3",    "--runs",          "4"},
                                   o, error))
         << error;
     EXPECT_EQ("/c", o.contentDir->string());
@@ -27,6 +27,7 @@ TEST(AppOptions, EveryOptionIsRead) {
     EXPECT_EQ("/ca.pem", o.gmCa->string());
     EXPECT_DOUBLE_EQ(2.5, *o.seconds);
     EXPECT_FALSE(o.frames);
+    EXPECT_EQ(4, *o.runs);
     EXPECT_EQ(7u, *o.seed);
     EXPECT_EQ(12, *o.level);
     EXPECT_EQ((std::vector<std::string>{"clear-prefs", "level=3"}), o.debugActions);
@@ -45,6 +46,7 @@ TEST(AppOptions, BadArgumentsAreRefusedNamingTheArgument) {
           Case{{"--gm-url", "ftp://x"}, "--gm-url ftp://x"},
           Case{{"--debug", "level=zero"}, "--debug level=zero"},
           Case{{"--frames", "5", "--seconds", "1"}, "exclude each other"},
+          Case{{"--runs", "2"}, "--runs needs --autoplay"},
           Case{{"--fly"}, "unknown argument --fly"}}) {
         AppOptions o;
         std::string error;

@@ -76,9 +76,9 @@ TEST_F(App, AutoplayPlaysTheCycleForTwoMinutesWithoutAnError) {
 TEST_F(App, HelpNamesEveryOptionAndABadArgumentEndsWithStatusTwo) {
     Result help = RunApp("--help", scratch.path());
     EXPECT_EQ(0, help.status);
-    for (const char* option :
-         {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca", "--headless",
-          "--realtime", "--frames", "--seconds", "--autoplay", "--seed", "--level", "--debug"}) {
+    for (const char* option : {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca",
+                               "--headless", "--realtime", "--frames", "--seconds", "--autoplay",
+                               "--runs", "--seed", "--level", "--debug"}) {
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     }
     Result bad = RunApp("--headless --frames none", scratch.path());
@@ -155,10 +155,11 @@ TEST_F(App, AutoplayReportsToTheGmServiceConfiguredInTheDataFolder) {
         << GmServerTests::GmServerProcess::SecretKey << "\"}";
 
     // Paced: the service's replies take wall time.
-    Result r = RunApp("--headless --realtime --autoplay --seconds 15 --seed 1 --content-dir " +
-                          content.string() + " --data-dir " + data.string() + " --gm-ca " +
-                          server.Certificates().caFile.string(),
-                      scratch.path());
+    Result r =
+        RunApp("--headless --realtime --autoplay --runs 1 --seconds 120 --seed 1 --content-dir " +
+                   content.string() + " --data-dir " + data.string() + " --gm-ca " +
+                   server.Certificates().caFile.string(),
+               scratch.path());
     EXPECT_EQ(0, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("level 1  Straight  won")) << r.out;
     std::vector<GmServerTests::StoredRequest> initialize = server.Stored("initialize");
