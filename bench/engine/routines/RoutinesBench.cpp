@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <vector>
 
 #include "engine/routines/RoutineRunner.h"
 
@@ -68,5 +69,43 @@ void BM_RawCoroutineResume(benchmark::State& state) {
     t.handle.destroy();
 }
 BENCHMARK(BM_RawCoroutineResume);
+
+constexpr int kMany = 100;
+
+// A pass over 100 routines of 100 owners, each resumed once per iteration: the cost of a
+// pass shared out over a frame's worth of routines (items are resumes).
+void BM_RoutineResumeHundred(benchmark::State& state) {
+    RoutineClock clock;
+    RoutineRunner runner(clock);
+    int64_t ticks = 0;
+    int owners[kMany];
+    for (int& owner : owners)
+        runner.Start(&owner, Ticker(ticks));
+    const int64_t before = ticks;
+    for (auto _ : state) {
+        ++clock.frameCount;
+        runner.AfterUpdate();
+    }
+    state.SetItemsProcessed(ticks - before);
+    if (ticks - before != kMany * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("each routine was not resumed once per iteration");
+}
+BENCHMARK(BM_RoutineResumeHundred);
+
+// Its floor: 100 raw coroutine handles resumed in turn.
+void BM_RawCoroutineResumeHundred(benchmark::State& state) {
+    int64_t ticks = 0;
+    std::vector<RawTask> tasks;
+    for (int i = 0; i < kMany; ++i)
+        tasks.push_back(RawTicker(ticks));
+    for (auto _ : state) {
+        for (RawTask& t : tasks)
+            t.handle.resume();
+    }
+    state.SetItemsProcessed(ticks);
+    for (RawTask& t : tasks)
+        t.handle.destroy();
+}
+BENCHMARK(BM_RawCoroutineResumeHundred);
 
 }  // namespace
