@@ -43,9 +43,16 @@ std::optional<KorGmHostConfig> KorGmHostConfig::ReadFile(const std::filesystem::
     std::string parseError;
     const std::optional<Engine::Value> value =
         Engine::StrictJson::Read(text.str(), file.string(), parseError);
-    if (!value || !value->IsMap()) {
-        error = value ? "GM config file " + file.string() + " is not a JSON object"
-                      : "GM config file " + parseError;
+    if (!value) {
+        // The reader's reason quotes the text it stopped in, which may be the key: only the
+        // place ("file:line:column") is kept.
+        error = "GM config file " +
+                parseError.substr(0, parseError.find(": ", file.string().size())) +
+                " is not valid JSON";
+        return std::nullopt;
+    }
+    if (!value->IsMap()) {
+        error = "GM config file " + file.string() + " is not a JSON object";
         return std::nullopt;
     }
     KorGmHostConfig config;

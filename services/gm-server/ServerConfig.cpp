@@ -16,9 +16,16 @@ std::optional<ServerConfig> ServerConfig::Read(const std::filesystem::path& file
     }
     std::ostringstream text;
     text << in.rdbuf();
+    std::string parseError;
     const std::optional<Engine::Value> value =
-        Engine::StrictJson::Read(text.str(), file.string(), error);
-    if (!value) return std::nullopt;
+        Engine::StrictJson::Read(text.str(), file.string(), parseError);
+    if (!value) {
+        // The reader's reason quotes the text it stopped in, which may be a secret key: only
+        // the place ("file:line:column") is kept.
+        error = parseError.substr(0, parseError.find(": ", file.string().size())) +
+                ": the config is not valid JSON";
+        return std::nullopt;
+    }
     auto config = FromValue(*value, error);
     if (!config) error = file.string() + ": " + error;
     return config;

@@ -123,6 +123,24 @@ TEST(GmHostConfig, TheFileGivesUrlGameKeyAndCaOrAClearError) {
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
+// The app logs the error of a file it cannot use; a key the parser stopped in must not be in it.
+TEST(GmHostConfig, AFileThatDoesNotParseNamesThePlaceButNotTheKey) {
+    TestSupport::TempDir dir;
+    const auto file = dir.path() / "gm.json";
+    const char* texts[] = {
+        "{\"gameId\":42,\"secretKey\":\"k3y-0f-the-game",        // no closing quote
+        "{\"gameId\":42,\"secretKey\":\"k3y-0f-the-game\t\"}",   // a raw tab in the text
+        "{\"gameId\":42,\"secretKey\":\"k3y-0f-the-game\\q\"}",  // a broken escape
+    };
+    for (const char* text : texts) {
+        std::ofstream(file) << text;
+        std::string error;
+        EXPECT_FALSE(KorGmHostConfig::ReadFile(file, error)) << text;
+        EXPECT_NE(error.find("gm.json:1:"), std::string::npos) << error;
+        EXPECT_EQ(error.find("k3y-0f-the-game"), std::string::npos) << error;
+    }
+}
+
 class WebRequest : public GmTests::GmTest {};
 
 Engine::Routine Waiting(int* finished) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/core/StrictJson.h"
@@ -202,6 +203,22 @@ TEST_F(GmServiceTest, MalformedRequestsGetAClearErrorAndFaultsAreInjected) {
     EXPECT_TRUE(Post("initialize", init).drop);
     service->SetFault("initialize", {1, "delay", 0, 250});
     EXPECT_EQ(Post("initialize", init).delay.count(), 250);
+}
+
+}  // namespace
+
+namespace {
+
+// The service prints the error of a config it cannot use; a key the parser stopped in must
+// not be in it.
+TEST(GmServerConfig, AConfigThatDoesNotParseNamesThePlaceButNotTheKey) {
+    TestSupport::TempDir dir;
+    const auto file = dir.path() / "config.json";
+    std::ofstream(file) << "{\"games\":[{\"gameId\":1,\"secretKey\":\"k3y-0f-the-game";
+    std::string error;
+    EXPECT_FALSE(ServerConfig::Read(file, error));
+    EXPECT_NE(error.find("config.json:1:"), std::string::npos) << error;
+    EXPECT_EQ(error.find("k3y-0f-the-game"), std::string::npos) << error;
 }
 
 }  // namespace
