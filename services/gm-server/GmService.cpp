@@ -188,11 +188,24 @@ Reply GmService::Admin(std::string_view path, const Fields& fields) {
             return Error(400, 1,
                          "a fault needs an endpoint and a kind "
                          "(status, malformed, returnCode, delay, drop)");
+        // A number the fault uses must be one in its range: a status the HTTP layer cannot
+        // send would drop the connection instead of answering with it.
+        const auto number = [&](const char* name, int64_t fallback, int64_t low, int64_t high,
+                                int& out) {
+            const std::string* text = Find(fields, name);
+            const std::optional<int64_t> value = text ? ParseInteger(text) : fallback;
+            if (!value || *value < low || *value > high) return false;
+            out = static_cast<int>(*value);
+            return true;
+        };
         Fault fault;
         fault.kind = *kind;
-        fault.count = static_cast<int>(ParseInteger(Find(fields, "count")).value_or(1));
-        fault.status = static_cast<int>(ParseInteger(Find(fields, "status")).value_or(500));
-        fault.delayMs = static_cast<int>(ParseInteger(Find(fields, "delayMs")).value_or(0));
+        if (!number("count", 1, 0, INT32_MAX, fault.count) ||
+            (fault.kind == "status" && !number("status", 500, 100, 599, fault.status)) ||
+            !number("delayMs", 0, 0, 600000, fault.delayMs))
+            return Error(400, 1,
+                         "count must be an integer from 0, status from 100 to 599 and delayMs "
+                         "from 0 to 600000");
         SetFault(*endpoint, fault);
         return Json(200, {{"ServerReturnCode", 0}});
     }

@@ -177,6 +177,11 @@ TEST_F(GmServiceTest, MalformedRequestsGetAClearErrorAndFaultsAreInjected) {
         {"POST", "/gm/initialize", "noequals", 400, "malformed form body"},
         {"POST", "/gm/nothing", "", 404, "no such endpoint"},
         {"POST", "/admin/faults", "endpoint=initialize&kind=explode", 400, "a fault needs"},
+        {"POST", "/admin/faults", "endpoint=initialize&kind=status&status=0", 400, "status from"},
+        {"POST", "/admin/faults", "endpoint=initialize&kind=status&status=4294967496", 400,
+         "status from"},
+        {"POST", "/admin/faults", "endpoint=initialize&kind=delay&delayMs=-5", 400, "delayMs"},
+        {"POST", "/admin/faults", "endpoint=initialize&kind=drop&count=two", 400, "count must"},
     };
     for (const auto& c : cases) {
         const Reply r = service->Handle(c.method, c.path, c.body, true);
