@@ -1,6 +1,7 @@
 // A small headless GM client for the kill test: it plays levels one after another as fast as it
 // can (each a few frames, won or lost at random) against a GM service, and prints
-// "stopped <key>" once a step has been stopped, which is when the tracker has stored it.
+// "stopped <key>" once a step has been stopped, which is when the tracker has stored it ("ready"
+// first, after its first frame).
 // With --drain it plays nothing and ends once every stored step has been delivered.
 //
 //   progress_driver --data-dir D --url U --ca C --secret K --seed S [--drain]
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     world.scene().CreateGameObject("GM").AddComponent<KorvexGames::KorGmController>();
     KorGmPlayerProgress& progress = *KorGm::PlayerProgress();
     std::mt19937 random(options.seed);
+    world.Step(1.0f / 60.0f);
+    Print("ready");
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int framesLeft = -1;  // of the level being played; -1: none

@@ -2,6 +2,7 @@
 // injected faults, and a client killed with SIGKILL again and again, after which no finished
 // step may be missing from the service's store.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,8 +196,9 @@ TEST_F(ReportingEndToEnd, SessionsAndOneOffReportsReachTheService) {
     EXPECT_EQ(FieldOf(server.Stored("updatePlayerAbTestAttributes")[0], "abTestGroup"), "1");
 }
 
-// A client is killed with SIGKILL at random moments of a run of levels and started again on
-// the same data folder; afterwards the service holds every step the client had stopped.
+// A client is killed with SIGKILL at random moments of a run of levels (5-150 ms after its first
+// frame) and started again on the same data folder; afterwards the service holds every step the
+// client had stopped.
 TEST(ReportingKill, NoFinishedStepIsLostWhenTheClientIsKilled) {
     GmServerProcess server(TrackProgress);
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
@@ -228,12 +230,19 @@ TEST(ReportingKill, NoFinishedStepIsLostWhenTheClientIsKilled) {
             _exit(127);
         }
         close(out[1]);
+        std::string text;
+        char buffer[4096];
         if (killAfter) {
+            // Killed a while after its first frame, however long the start took.
+            pollfd ready{out[0], POLLIN, 0};
+            while (text.find("ready\n") == std::string::npos && poll(&ready, 1, 10000) > 0) {
+                const ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n <= 0) break;
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
             std::this_thread::sleep_for(*killAfter);
             kill(pid, SIGKILL);
         }
-        std::string text;
-        char buffer[4096];
         for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
             text.append(buffer, static_cast<std::size_t>(n));
         close(out[0]);
@@ -254,7 +263,7 @@ TEST(ReportingKill, NoFinishedStepIsLostWhenTheClientIsKilled) {
         auto args = common;
         args.insert(args.end(), {"--seed", std::to_string(random())});
         const int status = runDriver(
-            args, std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(random)));
+            args, std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 150)(random)));
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the driver ended by itself: " << status;
     }
