@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/StrictJson.h"
+#include "services/gm-server/GmService.h"
 
 namespace GmServer {
 
@@ -66,6 +67,28 @@ std::optional<ServerConfig> ServerConfig::FromValue(const Engine::Value& value,
     if (!object("gameSettings", config.gameSettings) ||
         !object("remoteSettings", config.remoteSettings) || !object("faults", config.faults))
         return std::nullopt;
+    // The faults as the admin endpoint takes them: a status the HTTP layer cannot send would
+    // drop the connection instead of answering with it.
+    for (const auto& [endpoint, fault] : config.faults.AsMap()) {
+        const auto inRange = [&](const char* name, int64_t low, int64_t high) {
+            const Engine::Value* v = fault.Find(name);
+            return v == nullptr || (v->IsInt() && v->AsInt() >= low && v->AsInt() <= high);
+        };
+        const Engine::Value* kind = fault.Find("kind");
+        const bool knownKind = kind != nullptr && kind->IsString() &&
+                               (kind->AsString() == "status" || kind->AsString() == "malformed" ||
+                                kind->AsString() == "returnCode" || kind->AsString() == "delay" ||
+                                kind->AsString() == "drop");
+        if (!GmService::IsEndpoint(endpoint) || !fault.IsMap() || !knownKind ||
+            !inRange("count", 0, INT32_MAX) || !inRange("status", 100, 599) ||
+            !inRange("delayMs", 0, 600000)) {
+            error = "the fault of \"" + endpoint +
+                    "\" needs an endpoint's name, a kind (status, malformed, returnCode, delay, "
+                    "drop), a count from 0, a status from 100 to 599 and a delayMs from 0 to "
+                    "600000";
+            return std::nullopt;
+        }
+    }
     if (const Engine::Value* q = value.Find("qualitySetting")) {
         if (!q->IsInt()) {
             error = "\"qualitySetting\" must be an integer";

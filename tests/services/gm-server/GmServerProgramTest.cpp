@@ -86,11 +86,22 @@ TEST(GmServerProgram, TheFaultSwitchesOfTheAdminEndpointAndTheConfig) {
 }
 
 TEST(GmServerProgram, ABadConfigIsRefusedWithAClearMessage) {
-    GmServerProcess server(R"("abTest":{"abTestId":1,"groups":0})");
-    EXPECT_FALSE(server.IsRunning());
-    EXPECT_EQ(server.Stop(), 2);
-    EXPECT_NE(server.ErrorOutput().find("\"abTest\" needs"), std::string::npos)
-        << server.ErrorOutput();
+    const struct {
+        const char* config;
+        const char* error;
+    } cases[] = {
+        {R"("abTest":{"abTestId":1,"groups":0})", "\"abTest\" needs"},
+        {R"("faults":{"initialize":{"count":1,"kind":"status","status":0}})",
+         "the fault of \"initialize\" needs"},
+        {R"("faults":{"initialise":{"count":1,"kind":"drop"}})", "the fault of \"initialise\""},
+        {R"("faults":{"payment":{"kind":"explode"}})", "the fault of \"payment\""},
+    };
+    for (const auto& c : cases) {
+        GmServerProcess server(c.config);
+        EXPECT_FALSE(server.IsRunning()) << c.config;
+        EXPECT_EQ(server.Stop(), 2);
+        EXPECT_NE(server.ErrorOutput().find(c.error), std::string::npos) << server.ErrorOutput();
+    }
 }
 
 }  // namespace
