@@ -79,6 +79,7 @@ protected:
         KorvexLog::KorLog::IsDebugModeOn = true;
     }
     ~ReportingEndToEnd() override {
+        Engine::MonotonicClock::UseSystem();
         KorvexLog::KorLog::IsDebugModeOn = false;
         Engine::HttpClient::Shared().SetCaFile("");
     }
@@ -168,14 +169,14 @@ TEST_F(ReportingEndToEnd, EveryFinishedStepReachesTheServiceThroughInjectedFault
 TEST_F(ReportingEndToEnd, SessionsAndOneOffReportsReachTheService) {
     GmServerProcess server(TrackProgress);
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    // The session's stopwatch stands still but for the 3 s the test gives it.
+    Engine::MonotonicClock::Advance({});
     Start(server);
     KorvexGM::KorGmReporting& reporting = *KorGm::Reporting();
     reporting.SaveAdWatched(KorvexGM::Models::AdFormat::Banner);
-    Engine::MonotonicClock::Advance({});
     Engine::MonotonicClock::AdvanceSeconds(3);
     world.SendApplicationPause(true);
     world.SendApplicationPause(false);
-    Engine::MonotonicClock::UseSystem();
 
     ASSERT_TRUE(server.InjectFault("updatePlayerPushAttributes", "status", 1, 500));
     reporting.UpdatePushToken("push-token-e2e");
