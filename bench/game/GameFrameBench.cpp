@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/game/CountingAllocator.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -130,8 +131,11 @@ void GameFrame(benchmark::State& state, bool gameOver) {
     }
     int flightFrames = 0;
     double bullets = 0;
+    size_t allocations = 0;
     for (auto _ : state) {
+        const size_t before = GameBench::AllocationCount();
         world->Step(kFrame);
+        allocations += GameBench::AllocationCount() - before;
         bullets += static_cast<double>(InFlight());
         // A flight lasts 2.1 s; press again so that coins are always in the air.
         if (panel && ++flightFrames >= 120) {
@@ -148,10 +152,13 @@ void GameFrame(benchmark::State& state, bool gameOver) {
         }
     }
     state.counters["bullets"] = benchmark::Counter(bullets, benchmark::Counter::kAvgIterations);
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 // A frame of the whole running game during play of the stress level; BM_StressFrame, the
-// level alone with its first-scene pieces, is its baseline.
+// level alone with its first-scene pieces, is its baseline. allocs/frame counts the frames'
+// heap allocations.
 void BM_GameFrameStress(benchmark::State& state) {
     GameFrame(state, false);
 }
