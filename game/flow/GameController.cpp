@@ -85,7 +85,7 @@ void GameController::LoadMiniGame() {
         replaceLevel();
     }
     // Once each, even when a level run never reached its end.
-    OnDestroy();
+    RemoveRunListeners();
     InGameController::GameStarted.Add(this, &GameController::OnGameStarted);
     InGameController::GameEnded.Add(this, &GameController::OnGameEnded);
 }
@@ -122,6 +122,10 @@ void GameController::OnApplicationQuit() {
 }
 
 void GameController::OnDestroy() {
+    RemoveRunListeners();
+}
+
+void GameController::RemoveRunListeners() {
     InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
     InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
 }

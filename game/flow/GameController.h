@@ -41,6 +41,7 @@ private:
     void LoadMiniGame();
     void OnGameStarted();
     void OnGameEnded(bool success);
+    void RemoveRunListeners();
 
     bool _isInitialized = false;
 };

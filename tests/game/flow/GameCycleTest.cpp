@@ -143,6 +143,25 @@ TEST_F(GameCycle, StartUpCoversTheLoadingPanelThenShowsLevelOne) {
     EXPECT_TRUE(log.Contains(Engine::LogChannel::Info, "End TRANSITION"));
 }
 
+TEST_F(GameCycle, DoAfterInitializedRunsOnceWhenTheGameIsInitializedOrAtOnceAfter) {
+    Launch();
+    GameController* game = GameController::Instance();
+    int before = 0, after = 0, raised = 0;
+    auto token = GameController::Initialized.Add([&](bool) { ++raised; });
+    game->DoAfterInitialized([&] { ++before; });
+    EXPECT_EQ(0, before);
+    ASSERT_TRUE(RunUntil([&] { return game->IsInitialized(); }, 0.2f));
+    EXPECT_EQ(1, before);
+    EXPECT_EQ(1, raised);
+    game->SetIsInitialized(true);
+    EXPECT_EQ(1, raised) << "an unchanged value raises nothing";
+    game->DoAfterInitialized([&] { ++after; });
+    EXPECT_EQ(1, after);
+    world.RunFor(1);
+    EXPECT_EQ(1, before);
+    GameController::Initialized.Remove(token);
+}
+
 TEST_F(GameCycle, AWinPaysTheRewardAdvancesTheLevelAndLoadsTheNext) {
     int confetti = 0;
     auto token = ConfettiBehaviour::LaunchBegin.Add([&] { ++confetti; });
