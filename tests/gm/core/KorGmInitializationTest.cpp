@@ -306,3 +306,23 @@ TEST_F(GmInitialization, OnIosTheRequestWaitsUpToFiveSecondsForTheAdvertisingId)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GmInitialization, ASecondInitializeDuringAnAttemptStartsNoSecondOne) {
+    Start();
+    const std::size_t first = AwaitRequest("initialize");
+    KorGm::Initialize(std::make_shared<KorvexGM::KorGmConfig>(42, SecretKey));
+    Frames(3);
+    EXPECT_EQ(service.To("initialize").size(), 1u);
+    EXPECT_TRUE(Logged(LogChannel::Error, "Coroutine ALREADY exists!"));
+    service.Answer(first, 200, GmTests::Accepted());
+    Frames(2);
+    ASSERT_TRUE(KorGm::IsInitialized());
+    KorGm::Initialize(std::make_shared<KorvexGM::KorGmConfig>(42, SecretKey));
+    Frames(3);
+    EXPECT_EQ(service.To("initialize").size(), 1u);
+    EXPECT_EQ(CountLogged(LogChannel::Error, "Already initialized!"), 1);
+}
+
+}  // namespace
