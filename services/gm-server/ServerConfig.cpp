@@ -69,7 +69,9 @@ std::optional<ServerConfig> ServerConfig::FromValue(const Engine::Value& value,
         return std::nullopt;
     // The faults as the admin endpoint takes them: a status the HTTP layer cannot send would
     // drop the connection instead of answering with it.
-    for (const auto& [endpoint, fault] : config.faults.AsMap()) {
+    for (const auto& entry : config.faults.AsMap()) {
+        const std::string& endpoint = entry.first;
+        const Engine::Value& fault = entry.second;
         const auto inRange = [&](const char* name, int64_t low, int64_t high) {
             const Engine::Value* v = fault.Find(name);
             return v == nullptr || (v->IsInt() && v->AsInt() >= low && v->AsInt() <= high);
