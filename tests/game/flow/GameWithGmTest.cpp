@@ -155,14 +155,26 @@ TEST_F(GameWithGm, LevelRunsReportTheirProgressAndTheFirstFinishedOneItsFunnelEv
         world.Step(kFrame);
     }
     ASSERT_EQ((std::vector<bool>{true, false}), ended);
-    for (int frame = 0; frame < 120 && service.To("updatePlayerProgress").empty(); ++frame)
+    // Every progress report sent so far, answered as the service would.
+    std::string reported;
+    for (int frame = 0; frame < 300; ++frame) {
+        for (std::size_t i : service.To("updatePlayerProgress")) {
+            if (service.sent[i].answered) continue;
+            for (const auto& [key, value] : service.FieldsOf(i))
+                if (key == "progress") reported += value + "\n";
+            service.Answer(i, 200, R"({"ServerReturnCode":0})");
+        }
+        if (reported.find(R"("stepName":"L002")") != std::string::npos) break;
         Frames(1);
-    ASSERT_FALSE(service.To("updatePlayerProgress").empty()) << "no progress report";
-    std::string progress;
-    for (const auto& [key, value] : service.FieldsOf(service.To("updatePlayerProgress").front()))
-        if (key == "progress") progress = value;
-    // The won run's step, closed with status 1.
-    EXPECT_NE(std::string::npos, progress.find(R"("status":1)")) << progress;
+    }
+    // The status reported for a step: the first "status" after its name.
+    auto statusOf = [&](const std::string& step) -> std::string {
+        size_t at = reported.find("\"stepName\":\"" + step + "\"");
+        size_t status = at == std::string::npos ? at : reported.find("\"status\":", at);
+        return status == std::string::npos ? "<none>" : reported.substr(status + 9, 1);
+    };
+    EXPECT_EQ("1", statusOf("L001")) << "the won first level: " << reported;
+    EXPECT_EQ("0", statusOf("L002")) << "the lost second level: " << reported;
     Frames(30);
     EXPECT_EQ(1, SocialEvents("FB_FirstLevelCompleted")) << "once, after the first run only";
 }
