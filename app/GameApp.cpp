@@ -157,7 +157,6 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
     }
 
     Engine::Application::ClearQuitRequest();
-    g_stopRequested = 0;
     std::int64_t frames = 0;
     auto enoughRuns = [&] {
         return options.runs && static_cast<std::int64_t>(runs.Runs().size()) >= *options.runs;
