@@ -50,12 +50,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
             out.autoplay = true;
         } else if (arg == "--debug-log") {
             out.debugLog = true;
-        } else if (arg == "--content-dir" || arg == "--data-dir" || arg == "--gm-ca") {
+        } else if (arg == "--content-dir" || arg == "--data-dir" || arg == "--gm-ca" ||
+                   arg == "--screenshot") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "a folder or file path");
             (arg == "--content-dir" ? out.contentDir
              : arg == "--data-dir"  ? out.dataDir
-                                    : out.gmCa) = std::filesystem::path(v);
+             : arg == "--gm-ca"     ? out.gmCa
+                                    : out.screenshot) = std::filesystem::path(v);
         } else if (arg == "--gm-url") {
             if (!value(v)) return false;
             if (v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
@@ -125,8 +127,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
 std::string HelpText() {
     return R"(usage: ricochet [options]
 
-Plays ricochet. Without --headless the game opens its window (where the windowed build is
-available); headless runs play on a fixed 60 fps clock without a window.
+Plays ricochet. Without --headless the game opens its window (540x960, resizable; the mouse
+or a finger aims, Escape is the back key); headless runs play on a fixed 60 fps clock.
 
   --help                 this text
   --content-dir DIR      the game's data files (default: "content" beside the program)
@@ -138,8 +140,9 @@ available); headless runs play on a fixed 60 fps clock without a window.
   --headless             no window: a fixed 60 fps clock, as fast as the machine goes
   --realtime             headless, but no faster than the wall clock (for runs that talk to
                          the GM service, whose replies take wall time)
-  --frames N             end after N frames
+  --frames N             end after N frames (in the window too, then on the fixed clock)
   --seconds S            end after S seconds of game clock
+  --screenshot FILE      in the window: write the last frame to FILE as a PNG at the end
   --autoplay             a bot plays: it aims with the level solver's search and prints a
                          line per finished level run and a summary at the end
   --runs N               with --autoplay: end once N level runs have finished

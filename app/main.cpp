@@ -6,6 +6,7 @@
 #include "app/AppOptions.h"
 #include "app/GameApp.h"
 #include "app/HeadlessDriver.h"
+#include "app/WindowDriver.h"
 
 namespace {
 
@@ -27,12 +28,18 @@ int main(int argc, char** argv) {
         std::cout << App::HelpText();
         return 0;
     }
-    if (!options.headless) {
-        std::cerr << "ricochet: this build has no window yet; run it with --headless\n";
-        return 2;
-    }
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
-    App::HeadlessDriver driver(options.frames, options.seconds, options.realtime);
-    return App::RunGame(options, driver, std::cout);
+    if (options.headless) {
+        App::HeadlessDriver driver(options.frames, options.seconds, options.realtime);
+        return App::RunGame(options, driver, std::cout);
+    }
+    std::string windowError;
+    auto window = App::WindowDriver::Open(options.frames, options.seconds, windowError);
+    if (!window) {
+        std::cerr << "ricochet: " << windowError << " (--headless plays without a window)\n";
+        return 1;
+    }
+    if (options.screenshot) window->SetScreenshot(*options.screenshot);
+    return App::RunGame(options, *window, std::cout);
 }

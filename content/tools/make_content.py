@@ -198,27 +198,18 @@ def input_controller():
 
 
 def magazine():
-    fill = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
-    slot = lambda i: {"name": "Slot%d" % i, "components": [
-        {"type": "RectTransform", "anchoredPosition": [i * 58, 0], "sizeDelta": [52, 52]},
-        {"type": "Image", "color": [0.1, 0.1, 0.2, 0.35], "sprite": "sprites/Disc.png",
-         "raycastTarget": False}],
-        "children": [{"name": "Icon", "components": [
-            dict(fill, sizeDelta=[-14, -14]),
-            {"type": "Image", "color": "#FFD000", "sprite": "sprites/Bullet.png",
-             "raycastTarget": False}]}]}
     return {"name": "MagazineCanvas", "components": [{"type": "Canvas", "sortingOrder": 1}],
             "children": [{"name": "Magazine", "components": [
                 {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
                  "anchoredPosition": [50, -60]},
                 {"type": "MagazineController"}],
-                "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}]}
+                "children": [{"name": "Slots", "children": [magazine_slot(i) for i in range(3)]}]}]}
 
 
 def tutorials():
     def hint(name, kind, caption):
         return {"name": name, "active": False,
-                "components": [{"type": "RectTransform", "anchoredPosition": [0, -200]},
+                "components": [{"type": "RectTransform", "anchoredPosition": [0, -330]},
                                {"type": kind, "HandImage": "%s/Hand" % name,
                                 "Text": "%s/Caption" % name}],
                 "children": [
@@ -227,7 +218,7 @@ def tutorials():
                         {"type": "Image", "color": [1, 1, 1, 0.9], "sprite": "sprites/Touch.png",
                          "raycastTarget": False}]},
                     {"name": "Caption", "components": [
-                        {"type": "RectTransform", "anchoredPosition": [0, 100],
+                        {"type": "RectTransform", "anchoredPosition": [0, 90],
                          "sizeDelta": [460, 70]}, text(caption, 40)]}]}
     return {"name": "Tutorials", "components": [
         {"type": "Canvas", "sortingOrder": 2},
@@ -591,13 +582,22 @@ def loading_panel():
                      label("Caption", "Loading...", (0, -40))]}
 
 
-def in_game_panel():
-    slot = lambda i: {"name": "Slot%d" % i, "components": [
-        rect(position=(i * 48, 0), size=(40, 40))],
+def magazine_slot(i):
+    """A round dark slot with a bullet in it; the first child is the icon the magazine hides."""
+    return {"name": "Slot%d" % i, "components": [
+        rect(position=(i * 50, 0), size=(44, 44)),
+        {"type": "Image", "color": [0.1, 0.1, 0.2, 0.35], "sprite": "sprites/Disc.png",
+         "raycastTarget": False}],
         "children": [{"name": "Icon", "components": [
-            {"type": "Image", "color": GOLD, "raycastTarget": False}]}]}
+            rect((0, 0), (1, 1), size=(-12, -12)),
+            {"type": "Image", "color": GOLD, "sprite": "sprites/Bullet.png",
+             "raycastTarget": False}]}]}
+
+
+def in_game_panel():
+    slot = magazine_slot
     magazine_node = {"name": "Magazine", "components": [
-        rect((0, 1), position=(40, -60)), {"type": "MagazineController"}],
+        rect((0, 1), position=(50, -60)), {"type": "MagazineController"}],
         "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}
     return {"name": "InGamePanel", "active": False, "components": [
         full_rect(), {"type": "InGamePanel", "_levelText": "LevelText", "_magazine": "Magazine"}],
@@ -607,14 +607,16 @@ def in_game_panel():
 def game_over_panel():
     coins = ["Coins/Coin%d" % i for i in range(8)]
     coin = lambda i: {"name": "Coin%d" % i, "active": False, "components": [
-        rect(size=(36, 36)), {"type": "Image", "color": GOLD, "raycastTarget": False}]}
+        rect(size=(36, 36)), {"type": "Image", "color": GOLD, "sprite": "sprites/Disc.png",
+                              "raycastTarget": False}]}
     coin_bar = {"name": "CoinBar", "components": [rect((1, 1), position=(-110, -50),
                                                       size=(180, 60))],
                 "children": [
                     {"name": "Container", "components": [rect(size=(180, 60))], "children": [
                         {"name": "Icon", "components": [
                             rect(position=(-60, 0), size=(40, 40)),
-                            {"type": "Image", "color": GOLD, "raycastTarget": False}]},
+                            {"type": "Image", "color": GOLD, "sprite": "sprites/Disc.png",
+                             "raycastTarget": False}]},
                         label("Amount", "0", (25, 0), size=(120, 60))]},
                     {"name": "LeftAnchor", "components": [rect(position=(-300, 0), size=(0, 0))]},
                     {"name": "RightAnchor", "components": [rect(position=(300, 0), size=(0, 0))]},

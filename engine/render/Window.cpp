@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/detail/Gl.h"
@@ -121,7 +120,12 @@ Vector2 Window::ToScreen(Vector2 p) const {
     return {p.x * Screen::Width() / w, (h - p.y) * Screen::Height() / h};
 }
 
-bool Window::PumpEvents(World& world) {
+void Window::SetVSyncCount(int count) {
+    SDL_GL_SetSwapInterval(count > 0 ? 1 : 0);
+}
+
+WindowEvents Window::PumpEvents() {
+    WindowEvents out;
     SDL_Event e;
     while (!_closed && SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -134,16 +138,19 @@ bool Window::PumpEvents(World& world) {
                         _closed = true;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        world.SendApplicationFocus(true);
+                        out.focused = true;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        world.SendApplicationFocus(false);
+                        out.focused = false;
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!_paused) world.SendApplicationPause(_paused = true);
+                        if (!_paused) out.paused = _paused = true;
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                        if (_paused) world.SendApplicationPause(_paused = false);
+                        if (_paused) {
+                            _paused = false;
+                            out.paused = false;
+                        }
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         OnResized();
@@ -202,8 +209,8 @@ bool Window::PumpEvents(World& world) {
                 break;
         }
     }
-    if (_closed) world.SendApplicationQuit();
-    return !_closed;
+    out.quit = _closed;
+    return out;
 }
 
 void Window::Swap() {

@@ -1,19 +1,26 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/math/Vector2.h"
 
 namespace Engine {
 
-class World;
+// What the window reported since the last pump, besides the input it queued.
+struct WindowEvents {
+    std::optional<bool> paused;   // minimised (true) or restored
+    std::optional<bool> focused;  // focus gained or lost, the last change
+    bool quit = false;            // the window was closed
+};
 
 // The game's window on SDL2 with an OpenGL ES 3 context (desktop GL 3.3 core where ES is
 // missing), and the input and notifications it turns into the engine's: the mouse and the
-// first touch as the one pointer, Escape and the back key as Escape, focus changes as the
-// application's focus, minimising and restoring as its pause, closing as quit. With
-// SDL_VIDEODRIVER=offscreen it renders without any display.
+// first touch as the one pointer, Escape and the back key as Escape (queued as input), focus
+// changes as the application's focus, minimising and restoring as its pause, closing as quit
+// (reported, for the app loop to send). With SDL_VIDEODRIVER=offscreen it renders without any
+// display.
 class Window {
 public:
     struct Options {
@@ -29,9 +36,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Takes in the pending events, queueing input and sending notifications to the world;
-    // false once the window has been closed (quit has then been sent).
-    bool PumpEvents(World& world);
+    // Takes in the pending events: queues the input and reports the rest.
+    WindowEvents PumpEvents();
+    // Waits for 0 (no) to 4 vertical blanks per swap where the driver allows it.
+    void SetVSyncCount(int count);
     // Shows the frame drawn to the default framebuffer.
     void Swap();
 
