@@ -63,6 +63,9 @@ private:
     void OnPauseStateChanged(bool paused);
     void OnAdvertisingIdReceived();
     void OnAuthorizationStatusChanged(Models::IDFAAuthorizationStatus status);
+    // Tries the token again, unless the device has given a newer one since.
+    void RetryPushToken(const std::string& pushToken,
+                        const std::optional<std::string>& oneSignalId);
     // Starts a report routine under its kind's key; false, when one of the kind is in flight.
     bool StartReport(Engine::Routine routine);
 
@@ -85,6 +88,8 @@ private:
     // In insertion order, as the report lists them.
     std::vector<std::pair<std::string, Models::ImpressionData>> _impressionDataCollection;
     std::string _paymentRoutineKey;
+    // The token last given to UpdatePushToken: the only one worth retrying.
+    std::string _latestPushToken;
     uint64_t _authorizationToken = 0;
 };
 

@@ -121,14 +121,26 @@ void KorGmReporting::UpdatePushToken(std::string pushToken,
     Log.Debug(
         "Token: " + ReportReply::Shorten(pushToken) + ", OneSignalId: " + oneSignalId.value_or(""),
         "UpdatePushToken");
+    _latestPushToken = pushToken;
     KorGm::DoAfterInitialized(
         [this, pushToken = std::move(pushToken), oneSignalId = std::move(oneSignalId)] {
             if (StartReport(UpdatePushTokenRoutine(this, pushToken, oneSignalId))) return;
             // Another token is in flight; this one is tried again after it.
             CoroutineController::DoAfterGivenTime(_retryInterval, [this, pushToken, oneSignalId] {
-                UpdatePushToken(pushToken, oneSignalId);
+                RetryPushToken(pushToken, oneSignalId);
             });
         });
+}
+
+void KorGmReporting::RetryPushToken(const std::string& pushToken,
+                                    const std::optional<std::string>& oneSignalId) {
+    // A replaced token sent late would overwrite the newer one on the service.
+    if (pushToken != _latestPushToken) {
+        Log.Debug("Token: " + ReportReply::Shorten(pushToken) + " was replaced; not retried",
+                  "UpdatePushToken");
+        return;
+    }
+    UpdatePushToken(pushToken, oneSignalId);
 }
 
 Engine::Routine KorGmReporting::UpdatePushTokenRoutine(KorGmReporting* self, std::string pushToken,
@@ -171,7 +183,7 @@ Engine::Routine KorGmReporting::UpdatePushTokenRoutine(KorGmReporting* self, std
                             std::to_string(request->ResponseCode()) +
                             "\nerror: " + request->Error() + "\ntext: " + request->Text());
             CoroutineController::DoAfterGivenTime(_retryInterval, [self, pushToken, oneSignalId] {
-                self->UpdatePushToken(pushToken, oneSignalId);
+                self->RetryPushToken(pushToken, oneSignalId);
             });
         },
         self, std::move(pushToken), std::move(oneSignalId));

@@ -193,6 +193,32 @@ TEST_F(OneOffReports, ThePushTokenIsRetriedUntilAcceptedAndANewOneIsSentAgain) {
         EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 }
 
+// A token the device has replaced is not retried: its retry would overwrite the newer token
+// on the service, and pushes would go to a token that no longer exists.
+TEST_F(OneOffReports, ARetryOfAReplacedPushTokenIsDropped) {
+    LaunchInitialized();
+    Reporting().UpdatePushToken("old-token-0123456789");
+    service.Answer(Await("updatePlayerPushAttributes"), 500, OkReply);  // retry in 10 s
+    Run(2);
+    Reporting().UpdatePushToken("new-token-0123456789");
+    const std::size_t renewed = Await("updatePlayerPushAttributes", 2);
+    EXPECT_EQ(Field(renewed, "pushToken"), "new-token-0123456789");
+    service.Answer(renewed, 200, OkReply);
+    Run(2);
+    // One in flight when a newer one comes, and failing after it: the newer one goes out alone.
+    Reporting().UpdatePushToken("third-token-0123456789");
+    const std::size_t third = Await("updatePlayerPushAttributes", 3);
+    Reporting().UpdatePushToken("fourth-token-0123456789");
+    service.Answer(third, 500, OkReply);
+    RunSeconds(10.5f);
+    const std::size_t fourth = Await("updatePlayerPushAttributes", 4);
+    EXPECT_EQ(Field(fourth, "pushToken"), "fourth-token-0123456789");
+    service.Answer(fourth, 200, OkReply);
+    RunSeconds(25);
+    EXPECT_EQ(service.To("updatePlayerPushAttributes").size(), 4u);
+    EXPECT_EQ(KorGm::Config()->PushToken(), "fourth-token-0123456789");
+}
+
 TEST_F(OneOffReports, TheAdvertisingIdIsSentOnTheFirstLaunchUntilTheServiceAcceptsIt) {
     Engine::AdvertisingIdentifier::SetAnswerOverride(
         Engine::AdvertisingIdentifier::Answer{"ad-id-1", true, ""});
