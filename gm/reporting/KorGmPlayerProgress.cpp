@@ -137,9 +137,10 @@ void KorGmPlayerProgress::StopProgress(const std::string& stepName, int32_t stat
     running->Finalize(status);
     PlayerProgress finalized = *running;
     _nonFinalizedProgressDictionary.Remove(stepName);
-    // A stored copy of the running steps no longer holds the stopped one.
-    if (_isPersistent && Prefs().HasKey(NonFinalizedPlayerProgressKey)) StoreNonFinalizedProgress();
     SendProgress(std::move(finalized));
+    // Only once the step is stored as finished does a stored copy of the running steps lose
+    // it, so a kill between the two writes leaves it in one of them.
+    if (_isPersistent && Prefs().HasKey(NonFinalizedPlayerProgressKey)) StoreNonFinalizedProgress();
     if (status == 1 && stepName.find('L') != std::string::npos)
         Prefs().SetInt(ProgressLevel, Level() + 1);
 }
