@@ -48,7 +48,17 @@ void GameOverPanel::OnDestroy() {
 
 void GameOverPanel::Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) {
     _params = std::dynamic_pointer_cast<Screens::GameOverPanelParams>(panelParams);
-    if (!_params) return;
+    if (!_params) {
+        // Nothing to show without the outcome and the reward. The open is reported closed at
+        // once, so that a manager that made the panel its active one is free again and the
+        // caller's close callback hears of it; the panel itself stays hidden.
+        Log.Error("GameOverPanel opens only with a GameOverPanelParams record; it stays closed");
+        if (panelParams) {
+            Initialize(std::move(panelParams));
+            OnClosed();
+        }
+        return;
+    }
     if (_params->Score == -1) _params->Score = Engine::Random::Range(100, 200) * 10;
     if (_scoreText) _scoreText->SetText(KiloFormatter::KiloFormat(_params->Score));
     SetContainers(_params->IsSuccess);

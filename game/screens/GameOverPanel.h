@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Event.h"
+#include "foundation/log/KorLog.h"
 #include "game/screens/GameOverPanelParams.h"
 #include "navigation/views/PanelView.h"
 
@@ -62,6 +63,8 @@ private:
     Engine::Button* _regularClaimButton = nullptr;
     Engine::Button* _regularRetryButton = nullptr;
     std::shared_ptr<Screens::GameOverPanelParams> _params;
+
+    static inline const KorvexLog::KorLog Log{"GameOverPanel", KorvexLog::DebugLevels::Info};
 };
 
 }  // namespace Game::Scripts::Views::Panels

@@ -24,7 +24,8 @@ ContentBase* PanelManager::Open(std::shared_ptr<Models::PanelParams> panelParams
     if (!panel) return nullptr;
     ++_opens;
     panel->OpenPanel(std::move(panelParams));
-    return panel;
+    // A panel that refused its record has reported the open closed already: it is not open.
+    return ActiveView() == panel ? panel : nullptr;
 }
 
 void PanelManager::ChangePanel(const std::string& contentType) {

@@ -20,7 +20,8 @@ public:
     PanelView* ActivePanelView() const { return dynamic_cast<PanelView*>(ActiveView()); }
 
     ContentBase* Open(const std::string& contentType);
-    // Refused while a panel is active (use ChangePanel).
+    // Refused while a panel is active (use ChangePanel). Null also when the panel reported
+    // the open closed before it returned.
     virtual ContentBase* Open(std::shared_ptr<Models::PanelParams> panelParams);
     // Closes the active panel and opens this one after the next physics step (at once when
     // none is active); nothing happens when it is the active one already.

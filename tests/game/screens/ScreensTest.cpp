@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "foundation/log/KorLog.h"
 #include "foundation/stats/PlayerStats.h"
 #include "game/flow/CrossfadeBehaviour.h"
 #include "game/flow/PlayerData.h"
@@ -19,6 +20,7 @@
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/MovingCoinAnimator.h"
+#include "navigation/Nav.h"
 #include "tests/game/support/GameTest.h"
 
 namespace {
@@ -123,6 +125,33 @@ TEST_F(Screens, GameOverPanelPicksARewardOnlyWhenAskedAndIgnoresOtherRecords) {
             << params->Score;
         EXPECT_FALSE(panel->transform().Find("Victory")->gameObject().activeSelf());
     }
+}
+
+TEST_F(Screens, AGameOverPanelOpenedWithoutItsRecordLeavesThePanelManagerFree) {
+    struct LoggersOn {
+        LoggersOn() { KorvexLog::KorLog::IsDebugModeOn = true; }
+        ~LoggersOn() { KorvexLog::KorLog::IsDebugModeOn = false; }
+    } loggersOn;
+    expectNoErrors = false;
+    ASSERT_NE(nullptr, Spawn("UI/Game/Navigation"));
+    world.Step(1 / 60.f);
+    KorvexNavigation::PanelManager* panels = KorvexNavigation::Nav::Panel();
+    ASSERT_NE(nullptr, panels);
+    std::vector<bool> closed;
+    auto plain = std::make_shared<PanelParams>("GameOverPanel");
+    plain->CloseCallback = [&](bool isSuccess) { closed.push_back(isSuccess); };
+
+    EXPECT_EQ(nullptr, panels->Open(plain)) << "the panel did not open";
+    EXPECT_EQ(nullptr, panels->ActiveView());
+    EXPECT_EQ(std::vector<bool>{false}, closed) << "the caller hears that it closed";
+    EXPECT_TRUE(log.Contains(Engine::LogChannel::Error, "GameOverPanelParams"));
+
+    auto* panel = panels->GetDefinition<GameOverPanel>();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_FALSE(panel->gameObject().activeSelf());
+    EXPECT_EQ(panel, panels->Open(std::make_shared<GameOverPanelParams>(true, 150)))
+        << "a proper open follows";
+    EXPECT_TRUE(panel->gameObject().activeSelf());
 }
 
 TEST_F(Screens, ACoinFlightWithoutCoinsOrTargetStillCallsBothCallbacksInOrder) {
