@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Object.h"
 #include "engine/ui/Input.h"
 #include "foundation/routines/CoroutineController.h"
 #include "foundation/stats/PlayerStats.h"
@@ -34,11 +35,15 @@ void GameController::DoAfterInitialized(std::function<void()> action) {
         if (action) action();
         return;
     }
+    // The event outlives the controller: a controller gone before it was initialized drops
+    // its waiting actions when another one raises the event.
     auto token = std::make_shared<Engine::Event<bool>::Token>();
-    *token = Initialized.Add([this, token, action = std::move(action)](bool) {
-        if (!_isInitialized) return;
+    Engine::Ref<GameController> self(this);
+    *token = Initialized.Add([self, token, action = std::move(action)](bool) {
+        GameController* controller = self.get();
+        if (controller && !controller->_isInitialized) return;
         Initialized.Remove(*token);
-        if (action) action();
+        if (controller && action) action();
     });
 }
 
@@ -52,7 +57,9 @@ void GameController::OnAwake() {
     if (KorvexNavigation::PanelManager* panels = Nav::Panel()) {
         panels->Open(GameContentTypes::LoadingPanel);
     }
-    FrameworkCalls::DoAfterGmInitialized([this] { InitializeGame(); });
+    FrameworkCalls::DoAfterGmInitialized([self = Engine::Ref<GameController>(this)] {
+        if (GameController* controller = self.get()) controller->InitializeGame();
+    });
 }
 
 void GameController::InitializeGame() {

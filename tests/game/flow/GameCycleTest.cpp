@@ -27,6 +27,7 @@
 #include "game/screens/DebugOptionsPage.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
+#include "gm/core/KorGmControllerBase.h"
 #include "navigation/Nav.h"
 #include "tests/game/support/GameTest.h"
 
@@ -160,6 +161,23 @@ TEST_F(GameCycle, DoAfterInitializedRunsOnceWhenTheGameIsInitializedOrAtOnceAfte
     world.RunFor(1);
     EXPECT_EQ(1, before);
     GameController::Initialized.Remove(token);
+}
+
+TEST_F(GameCycle, AGameControllerGoneBeforeItWasInitializedIsNotCalledBack) {
+    Launch();
+    Engine::Ref<GameController> first(GameController::Instance());
+    int ran = 0;
+    first->DoAfterInitialized([&] { ++ran; });
+    scene().DestroyImmediate(first->gameObject());
+    ASSERT_EQ(nullptr, first.get());
+    ASSERT_TRUE(RunUntil([] { return KorvexGM::KorGmControllerBase::IsInitialized(); }, 0.2f));
+
+    // A new controller starts the game; the waiting action of the old one stays dropped.
+    scene().CreateGameObject("GameController").AddComponent<GameController>();
+    ASSERT_NE(nullptr, GameController::Instance());
+    EXPECT_TRUE(GameController::Instance()->IsInitialized());
+    ASSERT_TRUE(RunUntil([&] { return started == 1; }, 2));
+    EXPECT_EQ(0, ran);
 }
 
 TEST_F(GameCycle, AWinPaysTheRewardAdvancesTheLevelAndLoadsTheNext) {
