@@ -1,8 +1,9 @@
 #include "app/AppOptions.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "engine/compat/Charconv.h"
 
 namespace App {
 
@@ -12,7 +13,7 @@ template <class T>
 bool ReadNumber(const std::string& text, T min, T max, T& out) {
     T value{};
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = Engine::FromChars(text.data(), end, value);
     if (ec != std::errc() || ptr != end) return false;
     if constexpr (std::is_floating_point_v<T>) {
         if (!std::isfinite(value)) return false;

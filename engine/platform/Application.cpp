@@ -1,18 +1,11 @@
 #include "engine/platform/Application.h"
 
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 #include <utility>
 
+#include "engine/platform/HostSystem.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/NetworkInterfaces.h"
-
-extern char** environ;
 
 namespace Engine {
 
@@ -50,20 +43,6 @@ bool IsOpenable(std::string_view url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7F) return false;
     }
-    return true;
-}
-
-bool OpenWithXdgOpen(const std::string& url) {
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Error("Application: cannot start xdg-open to open " + url + ": " + std::strerror(rc));
-        return false;
-    }
-    // Reap the opener when it ends so that it leaves no zombie behind.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
 
@@ -123,11 +102,8 @@ void Application::SetBundleIdentifier(std::string identifier) {
 
 Engine::SystemLanguage Application::SystemLanguage() {
     if (Current().language) return *Current().language;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return LanguageFromLocale(value);
-    }
-    return Engine::SystemLanguage::Unknown;
+    const std::string locale = HostSystem::LocaleName();
+    return locale.empty() ? Engine::SystemLanguage::Unknown : LanguageFromLocale(locale);
 }
 
 void Application::SetSystemLanguageOverride(std::optional<Engine::SystemLanguage> language) {
@@ -136,7 +112,7 @@ void Application::SetSystemLanguageOverride(std::optional<Engine::SystemLanguage
 
 NetworkReachability Application::InternetReachability() {
     if (Current().reachability) return *Current().reachability;
-    return ReachabilityOf(ListNetworkInterfaces());
+    return HostSystem::Reachability();
 }
 
 void Application::SetReachabilityOverride(std::optional<NetworkReachability> reachability) {
@@ -151,7 +127,7 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     const std::string text(url);
-    return Current().opener ? Current().opener(text) : OpenWithXdgOpen(text);
+    return Current().opener ? Current().opener(text) : HostSystem::OpenUrl(text);
 }
 
 void Application::SetUrlOpener(UrlOpener opener) {

@@ -17,7 +17,7 @@ struct NetworkInterface {
     bool routableAddress = false;  // an IPv4 or IPv6 address that is not link-local
 };
 
-// The interfaces of this machine, one entry per name.
+// The interfaces of this machine, one entry per name. A browser page sees none.
 std::vector<NetworkInterface> ListNetworkInterfaces();
 
 NetworkReachability ReachabilityOf(const std::vector<NetworkInterface>& interfaces);

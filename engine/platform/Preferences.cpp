@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/HostSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/PreferenceFile.h"
 
@@ -89,6 +90,7 @@ void Preferences::Set(std::string_view key, Value value) {
     std::string error;
     if (_file && !_file->Write(key, value, error))
         FailPersistence("cannot write key '" + std::string(key) + "': " + error);
+    if (_file) HostSystem::PersistWrites();
     _values.insert_or_assign(std::string(key), std::move(value));
 }
 
@@ -100,12 +102,14 @@ void Preferences::DeleteKey(std::string_view key) {
     std::string error;
     if (_file && !_file->Delete(key, error))
         FailPersistence("cannot delete key '" + std::string(key) + "': " + error);
+    if (_file) HostSystem::PersistWrites();
     if (const auto it = _values.find(key); it != _values.end()) _values.erase(it);
 }
 
 void Preferences::DeleteAll() {
     std::string error;
     if (_file && !_file->DeleteAll(error)) FailPersistence("cannot delete all keys: " + error);
+    if (_file) HostSystem::PersistWrites();
     _values.clear();
 }
 

@@ -14,7 +14,8 @@ class PreferenceFile;
 
 // Small values by key, kept in an SQLite file inside a folder. Each value remembers its
 // kind: reading a key as another kind than it was written with gives the default. A write
-// is on disk (safe against a crash of the process) when the call returns.
+// is on disk (safe against a crash of the process) when the call returns; in the browser it
+// is then copied on to the browser's storage.
 //
 // A store that cannot be opened, or a file that is not one (not a database, or a database
 // with anything but the store's one table), is reported through the error log, left

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "engine/compat/Coroutine.h"
 
 namespace Engine {
 
@@ -84,19 +85,19 @@ public:
         std::exception_ptr exception;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(Coroutines::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(Wait wait) {
+        Coroutines::suspend_always initial_suspend() noexcept { return {}; }
+        Coroutines::suspend_always final_suspend() noexcept { return {}; }
+        Coroutines::suspend_always yield_value(Wait wait) {
             current = std::move(wait);
             return {};
         }
-        std::suspend_always yield_value(std::nullptr_t) {
+        Coroutines::suspend_always yield_value(std::nullptr_t) {
             current.SetNextFrame();
             return {};
         }
-        std::suspend_always yield_value(Routine nested) {
+        Coroutines::suspend_always yield_value(Routine nested) {
             current = Wait::For(std::move(nested));
             return {};
         }
@@ -128,10 +129,10 @@ public:
 
 private:
     friend class RoutineRunner;  // steps the innermost routine's handle directly
-    explicit Routine(std::coroutine_handle<promise_type> h) : _handle(h) {}
+    explicit Routine(Coroutines::coroutine_handle<promise_type> h) : _handle(h) {}
     [[noreturn]] void RethrowFromBody();
     static Wait& NoInstruction();
-    std::coroutine_handle<promise_type> _handle;
+    Coroutines::coroutine_handle<promise_type> _handle;
 };
 
 // Identifies a routine started on a component, for stopping it.

@@ -107,7 +107,7 @@ bool RoutineRunner::PopEnded(Entry& e) {
 inline void RoutineRunner::Step(size_t index, int64_t frame) {
     for (;;) {
         // The top is never empty or ended here: such a routine is popped before it steps.
-        const auto top = _entries[index].top;
+        auto top = _entries[index].top;
         top.resume();
         if (top.done()) [[unlikely]] {
             // A body that threw has ended too: the exception is passed on from here.

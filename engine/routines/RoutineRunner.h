@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/compat/Coroutine.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineClock.h"
 
@@ -43,7 +43,7 @@ private:
     struct Entry {
         // The innermost routine, the one that steps (the last of `stack`); the instruction it
         // waits for is its promise's current one.
-        std::coroutine_handle<Routine::promise_type> top;
+        Coroutines::coroutine_handle<Routine::promise_type> top;
         Wait::Kind wait = Wait::Kind::NextFrame;
         bool dead = false;
         int64_t yieldFrame = 0;

@@ -1,8 +1,9 @@
 #include "foundation/json/JsonNumber.h"
 
-#include <charconv>
 #include <limits>
 #include <string>
+
+#include "engine/compat/Charconv.h"
 
 namespace KorvexUtils::JsonNumber {
 
@@ -107,7 +108,7 @@ int64_t ParseInteger(std::string_view word) {
 double ParseDouble(std::string_view word) {
     NumberParts parts;
     if (!Split(word, parts)) return 0.0;
-    // Rebuild the number in the form that std::from_chars reads.
+    // Rebuild the number in the form that FromChars reads.
     std::string clean;
     clean.reserve(word.size() + 2);
     if (parts.negative) clean += '-';
@@ -122,7 +123,7 @@ double ParseDouble(std::string_view word) {
         clean += parts.exponent;
     }
     double value = 0.0;
-    const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    const auto [end, error] = Engine::FromChars(clean.data(), clean.data() + clean.size(), value);
     if (error != std::errc() || end != clean.data() + clean.size()) return 0.0;
     return value;
 }

@@ -1,7 +1,7 @@
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
+#include "engine/compat/Charconv.h"
 #include "foundation/json/JsonText.h"
 #include "foundation/json/Utf8.h"
 
@@ -29,7 +29,7 @@ void WriteDouble(std::string& out, double value) {
         return;
     }
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = Engine::ToChars(buffer, buffer + sizeof buffer, value);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     if (text.find('.') != std::string_view::npos) {
         out += text;

@@ -2,11 +2,12 @@
 
 #include <cxxabi.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <typeindex>
+
+#include "engine/compat/Charconv.h"
 
 namespace Plugins::VelStats::StatText {
 
@@ -15,7 +16,7 @@ namespace {
 template <class T>
 std::string Number(T value) {
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = Engine::ToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, end);
 }
 

@@ -1,9 +1,9 @@
 #include "gm/core/KorGmHelper.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "engine/compat/Charconv.h"
 #include "foundation/json/Json.h"
 #include "foundation/json/JsonText.h"
 
@@ -32,7 +32,7 @@ template <class T>
 std::optional<T> ParseWhole(std::string_view text) {
     text = DropPlus(Trim(text));
     T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = Engine::FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
@@ -130,7 +130,7 @@ std::optional<int32_t> KorGmHelper::ToInt32(const Engine::Value& value) {
 std::string KorGmHelper::FormatFloat(float value) {
     if (!std::isfinite(value)) return FormatDouble(value);
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = Engine::ToChars(buffer, buffer + sizeof buffer, value);
     if (error != std::errc()) return "NaN";
     return std::string(buffer, end);
 }
@@ -139,7 +139,7 @@ std::string KorGmHelper::FormatDouble(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = Engine::ToChars(buffer, buffer + sizeof buffer, value);
     if (error != std::errc()) return "NaN";
     return std::string(buffer, end);
 }

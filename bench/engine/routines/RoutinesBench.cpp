@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <coroutine>
 #include <cstdint>
 #include <vector>
 
+#include "engine/compat/Coroutine.h"
 #include "engine/routines/RoutineRunner.h"
 
 using namespace Engine;
@@ -41,15 +41,15 @@ BENCHMARK(BM_RoutineResume);
 struct RawTask {
     struct promise_type {
         RawTask get_return_object() {
-            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+            return {Engine::Coroutines::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(int) { return {}; }
+        Engine::Coroutines::suspend_always initial_suspend() noexcept { return {}; }
+        Engine::Coroutines::suspend_always final_suspend() noexcept { return {}; }
+        Engine::Coroutines::suspend_always yield_value(int) { return {}; }
         void return_void() {}
         void unhandled_exception() {}
     };
-    std::coroutine_handle<promise_type> handle;
+    Engine::Coroutines::coroutine_handle<promise_type> handle;
 };
 
 RawTask RawTicker(int64_t& ticks) {

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/HostSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NetworkInterfaces.h"
+#include "tests/support/SkipInBrowser.h"
 #include "tests/support/TempDir.h"
 
 namespace Engine {
@@ -114,6 +116,7 @@ TEST(SystemLanguageTest, NamesLineUpWithTheEnumerators) {
 }
 
 TEST_F(ApplicationTest, SystemLanguageFollowsTheLocaleVariablesInOrder) {
+    SKIP_IN_BROWSER("locale variables (the language is the browser's setting)");
     const struct {
         const char* lcAll;
         const char* lcMessages;
@@ -184,6 +187,7 @@ TEST(NetworkReachabilityTest, ClassifiesInterfaces) {
 }
 
 TEST(NetworkReachabilityTest, ListsThisMachinesLoopback) {
+    SKIP_IN_BROWSER("network interfaces");
     const auto interfaces = ListNetworkInterfaces();
     const auto lo = std::find_if(interfaces.begin(), interfaces.end(),
                                  [](const auto& i) { return i.loopback; });
@@ -199,7 +203,7 @@ TEST_F(ApplicationTest, ReachabilityCanBeOverridden) {
         EXPECT_EQ(Application::InternetReachability(), r);
     }
     Application::SetReachabilityOverride(std::nullopt);
-    EXPECT_EQ(Application::InternetReachability(), ReachabilityOf(ListNetworkInterfaces()));
+    EXPECT_EQ(Application::InternetReachability(), HostSystem::Reachability());
 }
 
 TEST_F(ApplicationTest, OpensOnlyPlainHttpUrls) {
@@ -231,6 +235,7 @@ TEST_F(ApplicationTest, OpensOnlyPlainHttpUrls) {
 }
 
 TEST_F(ApplicationTest, StartsXdgOpenWithTheUrlAsItsOnlyArgument) {
+    SKIP_IN_BROWSER("programs to start");
     // A stand-in xdg-open first on PATH records its arguments.
     TestSupport::TempDir dir;
     const fs::path record = dir.path() / "arguments";

@@ -9,6 +9,7 @@
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UtcClock.h"
+#include "tests/support/SkipInBrowser.h"
 
 namespace Engine {
 namespace {
@@ -197,6 +198,7 @@ private:
 };
 
 TEST_F(TimeZoneTest, ConvertsBetweenUtcAndLocal) {
+    SKIP_IN_BROWSER("TZ variable (local time follows the JavaScript clock's zone)");
     const DateTime local(2026, 12, 22, 1, 0, 0, DateTimeKind::Local);
     const DateTime utc = local.AddMilliseconds(250).ToUniversalTime();
     EXPECT_EQ(utc.Kind(), DateTimeKind::Utc);

@@ -16,6 +16,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
+#include "tests/support/SkipInBrowser.h"
 #include "tests/support/TempDir.h"
 
 namespace Engine {
@@ -178,6 +179,7 @@ TEST_F(PreferencesTest, KeysAreDataNotSql) {
 }
 
 TEST_F(PreferencesTest, AWriteSurvivesACrashRightAfterTheCall) {
+    SKIP_IN_BROWSER("fork");
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {

@@ -151,18 +151,18 @@ struct Generator {
     struct promise_type {
         std::optional<Counted> value;
         Generator get_return_object() {
-            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+            return {Engine::Coroutines::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(const Counted& c) {
+        Engine::Coroutines::suspend_always initial_suspend() noexcept { return {}; }
+        Engine::Coroutines::suspend_always final_suspend() noexcept { return {}; }
+        Engine::Coroutines::suspend_always yield_value(const Counted& c) {
             value.emplace(c);
             return {};
         }
         void return_void() {}
         void unhandled_exception() { throw; }
     };
-    std::coroutine_handle<promise_type> handle;
+    Engine::Coroutines::coroutine_handle<promise_type> handle;
 };
 
 Generator YieldTemporaries() {

@@ -1,0 +1,149 @@
+// HttpClient in the browser: each request is a fetch of the browser's. Its report arrives
+// from the browser's event loop and waits in the client's inbox until Poll hands it out, so
+// callbacks run where they do on the desktop. The browser verifies TLS peers against its own
+// trust store; the connect and stall limits are the browser's own.
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/FetchResponse.h"
+#include "engine/platform/HttpClient.h"
+
+namespace Engine {
+
+namespace {
+
+struct Transfer;
+
+// Where finished transfers wait for Poll. It outlives the client while requests are in
+// flight: their reports then find it closed and are dropped.
+struct Inbox {
+    bool open = true;
+    std::vector<std::unique_ptr<Transfer>> finished;
+};
+
+struct Transfer {
+    HttpRequest request;
+    std::string body;  // the browser reads it when the request starts
+    HttpClient::Callback callback;
+    std::shared_ptr<Inbox> inbox;
+    double startMs = 0;
+    HttpResponse response;
+};
+
+bool HasHttpScheme(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+void Deliver(std::unique_ptr<Transfer> t) {
+    const std::shared_ptr<Inbox> inbox = t->inbox;
+    if (inbox->open) inbox->finished.push_back(std::move(t));
+}
+
+void OnFetchDone(emscripten_fetch_t* fetch) {
+    std::unique_ptr<Transfer> t(static_cast<Transfer*>(fetch->userData));
+    FetchOutcome outcome;
+    outcome.status = fetch->status;
+    outcome.statusText = fetch->statusText;
+    if (fetch->data != nullptr && fetch->numBytes > 0)
+        outcome.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+    outcome.elapsedSeconds = (emscripten_get_now() - t->startMs) / 1000.0;
+    emscripten_fetch_close(fetch);
+    t->response = ResponseFromFetch(outcome, t->request);
+    Deliver(std::move(t));
+}
+
+}  // namespace
+
+HttpRequest::HttpRequest(std::string url, HttpForm form, int timeoutSeconds)
+    : url(std::move(url)), form(std::move(form)), timeoutSeconds(timeoutSeconds) {}
+
+HttpResponse::HttpResponse()
+    : result(HttpResult::ConnectionError), statusCode(0), transportCode(0) {}
+
+struct HttpClient::State {
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    int inFlight = 0;
+};
+
+HttpClient::HttpClient()
+    : _state(std::make_unique<State>()), _alive(std::make_shared<bool>(true)) {}
+
+HttpClient::~HttpClient() {
+    *_alive = false;
+    _state->inbox->open = false;
+}
+
+void HttpClient::SetCaFile(std::string) {}
+
+void HttpClient::Send(HttpRequest request, Callback onComplete) {
+    auto t = std::make_unique<Transfer>(Transfer{
+        std::move(request), {}, std::move(onComplete), _state->inbox, emscripten_get_now(), {}});
+    ++_state->inFlight;
+    if (!HasHttpScheme(t->request.url)) {
+        t->response.error = "Not an http or https URL: " + t->request.url;
+        Deliver(std::move(t));
+        return;
+    }
+    t->body = t->request.form.Encode();
+
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "POST");
+    // REPLACE: straight to the network, never from the fetch cache in IndexedDB.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
+    static const char* const headers[] = {"Content-Type", HttpForm::ContentType, nullptr};
+    attr.requestHeaders = headers;
+    attr.requestData = t->body.data();
+    attr.requestDataSize = t->body.size();
+    attr.timeoutMSecs = t->request.timeoutSeconds > 0
+                            ? static_cast<unsigned long>(t->request.timeoutSeconds) * 1000
+                            : 0;
+    attr.onsuccess = OnFetchDone;
+    attr.onerror = OnFetchDone;
+    attr.userData = t.get();
+    const std::string url = t->request.url;
+    Transfer* sent = t.release();  // owned by the fetch until its report
+    if (emscripten_fetch(&attr, url.c_str()) == nullptr) {
+        std::unique_ptr<Transfer> back(sent);
+        back->response.error = "The browser refused to start a request to " + url;
+        Deliver(std::move(back));
+    }
+}
+
+void HttpClient::Poll() {
+    const std::shared_ptr<Inbox> inbox = _state->inbox;
+    std::vector<std::unique_ptr<Transfer>> finished = std::move(inbox->finished);
+    inbox->finished.clear();
+    // A callback may destroy this client; `alive` tells the loop to stop touching it.
+    const std::shared_ptr<bool> alive = _alive;
+    for (const auto& t : finished) {
+        if (!*alive) return;
+        --_state->inFlight;
+        if (t->callback) t->callback(t->response);
+    }
+}
+
+int HttpClient::InFlight() const {
+    return _state->inFlight;
+}
+
+namespace {
+HttpClient* g_shared = nullptr;
+}  // namespace
+
+HttpClient& HttpClient::Shared() {
+    static HttpClient client;
+    g_shared = &client;
+    return client;
+}
+
+void HttpClient::PollShared() {
+    if (g_shared) g_shared->Poll();
+}
+
+}  // namespace Engine
