@@ -1,9 +1,9 @@
 #include "engine/platform/SocialSdk.h"
 
-#include <charconv>
 #include <fstream>
 #include <system_error>
 
+#include "engine/compat/Charconv.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Log.h"
@@ -48,7 +48,7 @@ void AppendString(std::string& out, std::string_view text) {
 
 void AppendDouble(std::string& out, double value) {
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, ec] = Engine::ToChars(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc() || value != value || value - value != 0) {
         out += "null";  // not a finite number
         return;
