@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/flow/FrameworkCalls.h"
+#include "game/screens/NumberExtensions.h"
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmControllerBase.h"
 #include "navigation/Nav.h"
@@ -97,7 +98,10 @@ void IDFAAuthorizationOverlay::OnDestroy() {
 void IDFAAuthorizationOverlay::Open(
     std::shared_ptr<KorvexNavigation::Models::OverlayParams> overlayParams) {
     _params = std::dynamic_pointer_cast<IDFAAuthorizationOverlayParams>(overlayParams);
-    Engine::Preferences::Shared().SetInt(_totalShowCountKey, TotalShowCount() + 1);
+    // A stored count at the 32-bit maximum stays there instead of wrapping.
+    Engine::Preferences::Shared().SetInt(
+        _totalShowCountKey,
+        Game::Scripts::Helpers::Extensions::NumberExtensions::SaturatingAdd(TotalShowCount(), 1));
     KorGmIDFAController::AuthorizationStatusChanged().Remove(
         this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
     KorGmIDFAController::AuthorizationStatusChanged().Add(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,15 @@ TEST_F(GameWithGm, TheNoConnectionOverlayClosesOnTheFirstReportOfAConnection) {
     EXPECT_EQ("NoInternetOverlay", overlays->ActiveView()->ContentType);
     KorvexUtils::InternetConnectionController::StatusChanged.Raise(true);
     EXPECT_EQ(nullptr, overlays->ActiveView());
+}
+
+TEST_F(GameWithGm, TheConsentShowCountHoldsAtItsMaximum) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Engine::Preferences::Shared().SetInt(IDFAAuthorizationOverlay::_totalShowCountKey, kMax);
+    ASSERT_NE(nullptr, Spawn("Scenes/Main"));
+    KorGmIDFAController::IDFACustomUiAuthorizationInitiated().Raise(true, true);
+    ASSERT_NE(nullptr, dynamic_cast<IDFAAuthorizationOverlay*>(Nav::Overlay()->ActiveView()));
+    EXPECT_EQ(kMax, IDFAAuthorizationOverlay::TotalShowCount());
 }
 
 TEST_F(GameWithGm, LevelRunsReportTheirProgressAndTheFirstFinishedOneItsFunnelEventOnce) {
