@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/platform/Log.h"
@@ -117,7 +118,13 @@ Vector2 Window::ToScreen(Vector2 p) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(_impl->window, &w, &h);
     if (w < 1 || h < 1) return p;
-    return {p.x * Screen::Width() / w, (h - p.y) * Screen::Height() / h};
+    // The picture is shown scaled to fit, centred (letterboxed when its shape is not the
+    // window's), so a point maps through that rectangle, not the whole window.
+    float sw = static_cast<float>(Screen::Width()), sh = static_cast<float>(Screen::Height());
+    float scale = std::min(static_cast<float>(w) / sw, static_cast<float>(h) / sh);
+    float left = (static_cast<float>(w) - sw * scale) / 2;
+    float bottom = (static_cast<float>(h) + sh * scale) / 2;
+    return {(p.x - left) / scale, (bottom - p.y) / scale};
 }
 
 void Window::SetVSyncCount(int count) {
@@ -180,7 +187,10 @@ WindowEvents Window::PumpEvents() {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 // The first finger down is the pointer until it lifts; others are ignored.
-                Vector2 at(e.tfinger.x * Screen::Width(), (1 - e.tfinger.y) * Screen::Height());
+                int w = 0, h = 0;
+                SDL_GetWindowSize(_impl->window, &w, &h);
+                Vector2 at = ToScreen(
+                    {e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
                 if (e.type == SDL_FINGERDOWN && !_impl->fingerDown && !_impl->mouseDown) {
                     _impl->fingerDown = true;
                     _impl->finger = e.tfinger.fingerId;

@@ -11,6 +11,7 @@
 #include "engine/effects/MeshRenderer.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/RenderSettings.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -206,6 +207,32 @@ TEST_F(Picture, ALabelInTheWorldFacesTheCameraAndAScreenshotIsAPng) {
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), std::string(signature, 8));
+}
+
+TEST_F(Picture, TheGameResolutionScalesTheRenderTargetNotTheWindowAndThePointerFollowsIt) {
+    // A lower quality setting: half the pixels each way, the window unchanged.
+    Screen::SetResolution(270, 480, true);
+    view.Frame();
+    EXPECT_EQ(270, view.renderer().stats().width);
+    EXPECT_EQ(480, view.renderer().stats().height);
+    EXPECT_EQ(540, view.window().drawableWidth());
+    EXPECT_EQ(960, view.window().drawableHeight());
+    struct Case {
+        int width, height;
+        Vector2 window, screen;
+    };
+    // A square resolution shows letterboxed: a 540x540 picture 210 points below the top.
+    const Case cases[] = {
+        {270, 480, {270, 480}, {135, 240}}, {270, 480, {0, 960}, {0, 0}},
+        {270, 270, {270, 480}, {135, 135}}, {270, 270, {0, 750}, {0, 0}},
+        {270, 270, {540, 210}, {270, 270}},
+    };
+    for (const Case& c : cases) {
+        Screen::SetResolution(c.width, c.height, true);
+        Vector2 s = view.window().ToScreen(c.window);
+        EXPECT_NEAR(c.screen.x, s.x, 0.5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(c.screen.y, s.y, 0.5f) << c.width << "x" << c.height;
+    }
 }
 
 }  // namespace
