@@ -11,15 +11,15 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
 #include "game/flow/GameTypes.h"
-#include "game/autoplay/LevelRun.h"
 
 namespace {
 
 using namespace Engine;
-using Game::Scripts::Controllers::BulletController;
 using Game::Autoplay::LevelRun;
+using Game::Scripts::Controllers::BulletController;
 
 size_t InFlight() {
     BulletController* bullets = BulletController::Instance();
@@ -47,7 +47,8 @@ struct Scene {
     RenderSystem* renderer = nullptr;
 };
 
-Scene Start(const std::string& level, bool crowded) {
+// Without `render` no renderer is attached: the same game step, headless.
+Scene Start(const std::string& level, bool crowded, bool render = true) {
     static LogCapture quiet;
     Game::RegisterGameTypes();
     Resources::SetContentDir(RICOCHET_CONTENT_DIR);
@@ -57,8 +58,10 @@ Scene Start(const std::string& level, bool crowded) {
     s.run = std::make_unique<LevelRun>(level);
     if (!s.run->Loaded() || !s.run->WaitUntilReady()) return {};
     std::string error;
-    s.renderer = &RenderSystem::Of(s.run->world());
-    if (!s.renderer->Attach(*window, error)) return {};
+    if (render) {
+        s.renderer = &RenderSystem::Of(s.run->world());
+        if (!s.renderer->Attach(*window, error)) return {};
+    }
     if (crowded) {
         Game::Autoplay::Swipe(s.run->world(), 0);
         for (int frame = 0; frame < 600 && InFlight() < 50; ++frame)
@@ -122,24 +125,25 @@ void BM_RenderStress(benchmark::State& state) {
 BENCHMARK(BM_RenderStress)->Unit(benchmark::kMicrosecond);
 
 // A whole frame of the stress level with 50 or more bullets in flight: the game's step with
-// the renderer in its render phase, finished on the GPU.
-void BM_WholeFrameStressRendered(benchmark::State& state) {
-    Scene s = Start("Stress", true);
-    if (!s.renderer) {
+// the renderer in its render phase, finished on the GPU; with `render` false, the same
+// frames headless, the baseline the rendered frame is read against.
+void WholeFrameStress(benchmark::State& state, bool render) {
+    Scene s = Start("Stress", true, render);
+    if (!s.run || (render && !s.renderer)) {
         state.SkipWithError("the stress level never had 50 bullets in flight");
         return;
     }
-    s.renderer->SetPresent(true);
+    if (s.renderer) s.renderer->SetPresent(true);
     for (auto _ : state) {
         s.run->world().Step(1.0f / 60);
-        s.renderer->Finish();
+        if (s.renderer) s.renderer->Finish();
         if (InFlight() < 50) {
             state.PauseTiming();
-            s.renderer->Detach();
+            if (s.renderer) s.renderer->Detach();
             s = {};  // the old world goes before a new one starts
-            s = Start("Stress", true);
+            s = Start("Stress", true, render);
             state.ResumeTiming();
-            if (!s.renderer) break;
+            if (!s.run || (render && !s.renderer)) break;
         }
     }
     if (s.renderer) {
@@ -148,6 +152,15 @@ void BM_WholeFrameStressRendered(benchmark::State& state) {
         s.renderer->Detach();
     }
 }
+
+void BM_WholeFrameStressRendered(benchmark::State& state) {
+    WholeFrameStress(state, true);
+}
 BENCHMARK(BM_WholeFrameStressRendered)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeFrameStressHeadlessBaseline(benchmark::State& state) {
+    WholeFrameStress(state, false);
+}
+BENCHMARK(BM_WholeFrameStressHeadlessBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
