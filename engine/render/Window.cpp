@@ -249,6 +249,30 @@ void Window::PushMouseMotion(Vector2 p) {
     SDL_PushEvent(&e);
 }
 
+void Window::PushFinger(Vector2 p, long long finger, FingerPhase phase) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_impl->window, &w, &h);
+    SDL_Event e{};
+    e.type = phase == FingerPhase::Down ? SDL_FINGERDOWN
+             : phase == FingerPhase::Up ? SDL_FINGERUP
+                                        : SDL_FINGERMOTION;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = w > 0 ? p.x / static_cast<float>(w) : 0;
+    e.tfinger.y = h > 0 ? p.y / static_cast<float>(h) : 0;
+    e.tfinger.pressure = phase == FingerPhase::Up ? 0 : 1;
+    SDL_PushEvent(&e);
+}
+
+void Window::PushBackKey(bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(_impl->window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    SDL_PushEvent(&e);
+}
+
 void Window::PushClose() {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -56,6 +56,9 @@ public:
     // Puts synthetic SDL events in the window's queue, as a user's mouse would (tests).
     void PushMouseButton(Vector2 windowPoint, bool down);
     void PushMouseMotion(Vector2 windowPoint);
+    enum class FingerPhase { Down, Move, Up };
+    void PushFinger(Vector2 windowPoint, long long finger, FingerPhase phase);
+    void PushBackKey(bool down);
     void PushClose();
 
 private:

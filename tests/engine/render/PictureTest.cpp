@@ -13,7 +13,9 @@
 #include "engine/effects/RenderSettings.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -23,6 +25,14 @@ namespace {
 
 using namespace Engine;
 using TestSupport::ColorDistance;
+
+// Writes down where the pointer went down and up.
+class PointerLog : public Component, public IPointerDownHandler, public IPointerUpHandler {
+public:
+    void OnPointerDown(PointerEventData& e) override { downs.push_back(e.position); }
+    void OnPointerUp(PointerEventData& e) override { ups.push_back(e.position); }
+    std::vector<Vector2> downs, ups;
+};
 
 // A camera at the origin looking along +z, a sky, a sun from behind the camera.
 class Picture : public TestSupport::EngineTest {
@@ -233,6 +243,38 @@ TEST_F(Picture, TheGameResolutionScalesTheRenderTargetNotTheWindowAndThePointerF
         EXPECT_NEAR(c.screen.x, s.x, 0.5f) << c.width << "x" << c.height;
         EXPECT_NEAR(c.screen.y, s.y, 0.5f) << c.width << "x" << c.height;
     }
+}
+
+TEST_F(Picture, TheFirstFingerIsThePointerAndTheBackKeyIsEscape) {
+    GameObject& c = scene().CreateGameObject("Canvas");
+    c.AddComponent<Canvas>();
+    GameObject& catcher = scene().CreateGameObject("Catcher", &c.transform());
+    catcher.AddComponent<Image>();
+    RectTransform& rt = RectTransform::Of(catcher);
+    rt.SetAnchorMin({0, 0});
+    rt.SetAnchorMax({1, 1});
+    rt.SetSizeDelta({0, 0});
+    PointerLog& log = catcher.AddComponent<PointerLog>();
+    Input::SetMultiTouchEnabled(false);
+    using Phase = Window::FingerPhase;
+    view.window().PushFinger({100, 200}, 7, Phase::Down);
+    view.window().PushFinger({400, 400}, 8, Phase::Down);  // a second finger: ignored
+    view.window().PushFinger({400, 400}, 8, Phase::Up);
+    view.window().PushFinger({120, 220}, 7, Phase::Up);
+    view.window().PushBackKey(true);
+    view.window().PumpEvents();
+    view.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    ASSERT_EQ(1u, log.downs.size());
+    ASSERT_EQ(1u, log.ups.size());
+    EXPECT_NEAR(100, log.downs[0].x, 0.5f);
+    EXPECT_NEAR(760, log.downs[0].y, 0.5f);
+    EXPECT_NEAR(120, log.ups[0].x, 0.5f);
+    EXPECT_NEAR(740, log.ups[0].y, 0.5f);
+    view.window().PushBackKey(false);
+    view.window().PumpEvents();
+    view.Frame();
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
 }
 
 }  // namespace
