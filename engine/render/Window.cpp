@@ -273,6 +273,27 @@ void Window::PushBackKey(bool down) {
     SDL_PushEvent(&e);
 }
 
+void Window::PushWindowChange(WindowChange change) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(_impl->window);
+    switch (change) {
+        case WindowChange::FocusLost:
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            break;
+        case WindowChange::FocusGained:
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case WindowChange::Minimised:
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            break;
+        case WindowChange::Restored:
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            break;
+    }
+    SDL_PushEvent(&e);
+}
+
 void Window::PushClose() {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -59,6 +59,8 @@ public:
     enum class FingerPhase { Down, Move, Up };
     void PushFinger(Vector2 windowPoint, long long finger, FingerPhase phase);
     void PushBackKey(bool down);
+    enum class WindowChange { FocusLost, FocusGained, Minimised, Restored };
+    void PushWindowChange(WindowChange change);
     void PushClose();
 
 private:

@@ -277,4 +277,27 @@ TEST_F(Picture, TheFirstFingerIsThePointerAndTheBackKeyIsEscape) {
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
 }
 
+TEST_F(Picture, FocusAndMinimisingAreReportedAsFocusAndPauseAndClosingAsQuit) {
+    using Change = Window::WindowChange;
+    Window& w = view.window();
+    w.PumpEvents();  // what the window reported when it opened
+    w.PushWindowChange(Change::FocusLost);
+    w.PushWindowChange(Change::Minimised);
+    WindowEvents e = w.PumpEvents();
+    EXPECT_EQ(std::optional<bool>(false), e.focused);
+    EXPECT_EQ(std::optional<bool>(true), e.paused);
+    EXPECT_FALSE(e.quit);
+    w.PushWindowChange(Change::Minimised);  // already paused: nothing new
+    e = w.PumpEvents();
+    EXPECT_FALSE(e.paused.has_value());
+    w.PushWindowChange(Change::Restored);
+    w.PushWindowChange(Change::FocusGained);
+    e = w.PumpEvents();
+    EXPECT_EQ(std::optional<bool>(true), e.focused);
+    EXPECT_EQ(std::optional<bool>(false), e.paused);
+    w.PushClose();
+    EXPECT_TRUE(w.PumpEvents().quit);
+    EXPECT_TRUE(w.closed());
+}
+
 }  // namespace
