@@ -284,11 +284,13 @@ def enemy():
                     {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]},
                 motion(paths, {"Idle": "Idle", "Hit": "Hit"})],
             "children": [
+                # The ring hangs under the chest too, so a dead enemy takes it along.
                 {"name": "Chest", "layer": RAGDOLL_LAYER, "position": [0, 1.3, 0], "components": [
                     {"type": "Rigidbody", "isKinematic": True, "mass": 3},
-                    {"type": "SphereCollider", "radius": 0.3}], "children": [rig]},
-                {"name": "Ring", "position": [0, 0.03, 0], "scale": [1.2, 0.02, 1.2],
-                 "components": shape("Cylinder", "EnemyRing", "#E6394666", shadows=False)},
+                    {"type": "SphereCollider", "radius": 0.3}], "children": [rig, {
+                        "name": "Ring", "position": [0, -1.27, 0], "scale": [1.2, 0.02, 1.2],
+                        "components": shape("Cylinder", "EnemyRing", "#E6394666",
+                                            shadows=False)}]},
                 {"name": "Health", "position": [0, 2.6, 0],
                  "components": [{"type": "EnemyHealthUIBehaviour"}],
                  "children": [{"name": "Text", "components": [text("1", 44)]}]}]}

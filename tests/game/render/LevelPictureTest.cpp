@@ -162,4 +162,30 @@ TEST_F(LevelPicture, AGateShowsItsValueAboveItAndTheMagazineItsBullets) {
         << "the bullet sprite";
 }
 
+TEST_F(LevelPicture, AShotEnemyTakesItsRingAlongWhenItIsFlungAway) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    Settle();
+    GameObject* enemy = Find("Enemies/Enemy1");
+    ASSERT_NE(nullptr, enemy);
+    auto byName = [](auto& self, Transform& t, std::string_view name) -> Transform* {
+        if (t.gameObject().name() == name) return &t;
+        for (Transform* c : t.children())
+            if (Transform* found = self(self, *c, name)) return found;
+        return nullptr;
+    };
+    Transform* ring = byName(byName, enemy->transform(), "Ring");
+    Transform* chest = byName(byName, enemy->transform(), "Chest");
+    ASSERT_NE(nullptr, ring);
+    ASSERT_NE(nullptr, chest);
+    Vector3 ringAt = ring->position(), chestAt = chest->position();
+    Input::QueuePointerDown(Centre());
+    view->Frame();
+    Input::QueuePointerUp(Centre());
+    for (int i = 0; i < 180; ++i)
+        view->Frame();
+    ASSERT_GT(Vector3::Distance(chest->position(), chestAt), 1.0f) << "the enemy was flung";
+    EXPECT_GT(Vector3::Distance(ring->position(), ringAt), 1.0f)
+        << "its ring is not left lying where it stood";
+}
+
 }  // namespace
