@@ -317,18 +317,4 @@ int HttpClient::InFlight() const {
     return static_cast<int>(_state->inFlight);
 }
 
-namespace {
-HttpClient* g_shared = nullptr;
-}  // namespace
-
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    g_shared = &client;
-    return client;
-}
-
-void HttpClient::PollShared() {
-    if (g_shared) g_shared->Poll();
-}
-
 }  // namespace Engine

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/FetchResponse.h"
+#include "engine/platform/Guarded.h"
 #include "engine/platform/HttpClient.h"
 
 namespace Engine {
@@ -124,26 +125,13 @@ void HttpClient::Poll() {
     for (const auto& t : finished) {
         if (!*alive) return;
         --_state->inFlight;
-        if (t->callback) t->callback(t->response);
+        // The reply's handler is game code run from the frame: what it throws stops there.
+        if (t->callback) Guarded([&] { t->callback(t->response); }, "A web reply's callback");
     }
 }
 
 int HttpClient::InFlight() const {
     return _state->inFlight;
-}
-
-namespace {
-HttpClient* g_shared = nullptr;
-}  // namespace
-
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    g_shared = &client;
-    return client;
-}
-
-void HttpClient::PollShared() {
-    if (g_shared) g_shared->Poll();
 }
 
 }  // namespace Engine
