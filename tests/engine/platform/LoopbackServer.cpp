@@ -29,6 +29,23 @@ LoopbackServer::~LoopbackServer() {
 
 namespace {
 
+// A socket listening on a free loopback port, with its port; -1 when that fails.
+int ListenOnLoopback(int backlog, int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, backlog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 // cpp-httplib listens with a backlog of 5, so a burst of connections beyond that waits for
 // the SYN to be sent again (a second). Listening again on the bound socket deepens the queue.
 void DeepenBacklog(int port) {
@@ -84,16 +101,8 @@ void LoopbackServer::Release() {
 }
 
 RawHttpServer::RawHttpServer() {
-    _listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(_listener, 1) != 0 ||
-        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    _port = ntohs(address.sin_port);
+    _listener = ListenOnLoopback(1, _port);
+    if (_listener < 0) return;
     _thread = std::thread([this] { Serve(); });
 }
 
@@ -159,16 +168,8 @@ void RawHttpServer::Serve() {
 
 ScriptedTcpServer::ScriptedTcpServer(std::vector<Chunk> script, bool readRequest)
     : _script(std::move(script)), _readRequest(readRequest) {
-    _listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(_listener, 4) != 0 ||
-        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    _port = ntohs(address.sin_port);
+    _listener = ListenOnLoopback(4, _port);
+    if (_listener < 0) return;
     _thread = std::thread([this] { Serve(); });
 }
 
