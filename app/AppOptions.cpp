@@ -52,12 +52,13 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         } else if (arg == "--debug-log") {
             out.debugLog = true;
         } else if (arg == "--content-dir" || arg == "--data-dir" || arg == "--gm-ca" ||
-                   arg == "--screenshot") {
+                   arg == "--gm-config" || arg == "--screenshot") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "a folder or file path");
             (arg == "--content-dir" ? out.contentDir
              : arg == "--data-dir"  ? out.dataDir
              : arg == "--gm-ca"     ? out.gmCa
+             : arg == "--gm-config" ? out.gmConfig
                                     : out.screenshot) = std::filesystem::path(v);
         } else if (arg == "--gm-url") {
             if (!value(v)) return false;
@@ -136,6 +137,8 @@ or a finger aims, Escape is the back key); headless runs play on a fixed 60 fps 
   --data-dir DIR         where the player's preferences are kept
                          (default: $XDG_DATA_HOME/ricochet or ~/.local/share/ricochet)
   --debug-log            switch every component's log on (also RICOCHET_DEBUG_LOG=1)
+  --gm-config FILE       the GM service's settings (see gm.json) from FILE instead of
+                         gm.json in the data folder
   --gm-url URL           the game-management service's base URL
   --gm-ca FILE           a CA certificate file the service's certificate must chain to
   --headless             no window: a fixed 60 fps clock, as fast as the machine goes

@@ -16,6 +16,8 @@ struct AppOptions {
     bool debugLog = false;
     std::optional<std::string> gmUrl;
     std::optional<std::filesystem::path> gmCa;
+    // The GM host settings file read instead of the data folder's gm.json.
+    std::optional<std::filesystem::path> gmConfig;
     bool headless = false;
     bool realtime = false;
     std::optional<std::int64_t> frames;

@@ -77,14 +77,16 @@ void ApplyOptions(const AppOptions& options) {
     if (options.seed) Engine::Random::InitState(*options.seed);
 }
 
-// The GM service's host settings: the file in the data folder, then the command line's URL and
-// CA file over it. Without a URL the client starts from its cached or default settings.
+// The GM service's host settings: the file given or the one in the data folder, then the command
+// line's URL and CA file over it. Without a URL the client starts from its cached or default
+// settings.
 void ConfigureGm(const AppOptions& options) {
     KorvexGM::KorGmHostConfig config;
     std::filesystem::path file =
-        Engine::DataPaths::UserDataDir() / KorvexGM::KorGmHostConfig::FileName;
+        options.gmConfig ? *options.gmConfig
+                         : Engine::DataPaths::UserDataDir() / KorvexGM::KorGmHostConfig::FileName;
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
+    if (options.gmConfig || std::filesystem::exists(file, ec)) {
         std::string error;
         if (std::optional<KorvexGM::KorGmHostConfig> read =
                 KorvexGM::KorGmHostConfig::ReadFile(file, error)) {
@@ -110,8 +112,36 @@ std::vector<std::string> LevelListOf(const Engine::Template& scene) {
     return names;
 }
 
-int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
+struct GameSession::State {
+    State(const AppOptions& o, std::ostream& stream) : options(o), out(stream) {}
+    AppOptions options;
+    std::ostream& out;
     ErrorCounter errors;
+    std::optional<Game::Autoplay::AutoplayBot> bot;
+    std::optional<Engine::World> world;
+    std::optional<Game::Autoplay::LevelRunLog> runs;
+    std::int64_t frames = 0;
+    bool started = false;
+    bool failed = false;
+    bool ended = false;
+};
+
+GameSession::GameSession(const AppOptions& options, std::ostream& out)
+    : _state(std::make_unique<State>(options, out)) {}
+
+GameSession::~GameSession() {
+    if (_state->started && !_state->ended) Finish();
+}
+
+Engine::World* GameSession::world() {
+    return _state->world ? &*_state->world : nullptr;
+}
+
+bool GameSession::Start() {
+    State& s = *_state;
+    const AppOptions& options = s.options;
+    s.started = true;
+    s.failed = true;
     ApplyOptions(options);
     Game::RegisterGameTypes();
 
@@ -119,10 +149,9 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
     const Engine::Template* scene = Engine::Resources::TryLoad(FirstScene, error);
     if (!scene) {
         Engine::Log::Error("the first scene does not load: " + error);
-        return 1;
+        return false;
     }
 
-    std::optional<Game::Autoplay::AutoplayBot> bot;
     if (options.autoplay) {
         std::vector<std::string> levels = LevelListOf(*scene);
         // The solver plays each level hundreds of times: only its errors are worth showing.
@@ -134,54 +163,72 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
         });
         Game::Autoplay::Solutions solutions = Game::Autoplay::SolveLevels(levels);
         Engine::Log::SetSink(std::move(shown));
-        out << "autoplay: solved " << solutions.size() << " of " << levels.size() << " levels\n";
-        bot.emplace(std::move(solutions));
+        s.out << "autoplay: solved " << solutions.size() << " of " << levels.size() << " levels\n";
+        s.bot.emplace(std::move(solutions));
     }
 
-    Engine::World world;
+    Engine::World& world = s.world.emplace();
+    s.runs.emplace();
     ConfigureGm(options);
     KorvexFacebook::KorFacebookController::Initialize();
     Game::KorvexTemplates::UI::Common::Scripts::CommonUiController::Initialize();
-    Game::Autoplay::LevelRunLog runs;
     if (options.autoplay) {
-        runs.OnRunFinished = [&out](const Game::Autoplay::LevelRunRecord& run) {
+        s.runs->OnRunFinished = [&out = s.out](const Game::Autoplay::LevelRunRecord& run) {
             out << Game::Autoplay::LevelRunLog::Format(run) << '\n' << std::flush;
         };
     }
-    if (!world.scene().Instantiate(*scene)) return 1;
+    if (!world.scene().Instantiate(*scene)) return false;
     if (options.level) Game::DebugOptions::SetLevel(*options.level);
     for (const std::string& action : options.debugActions) {
         if (std::optional<std::string> shown = Game::DebugOptions::Run(action)) {
-            out << "debug options: " << *shown << '\n';
+            s.out << "debug options: " << *shown << '\n';
         }
     }
-
     Engine::Application::ClearQuitRequest();
-    std::int64_t frames = 0;
-    auto enoughRuns = [&] {
-        return options.runs && static_cast<std::int64_t>(runs.Runs().size()) >= *options.runs;
-    };
-    while (!g_stopRequested && !Engine::Application::IsQuitRequested() && !enoughRuns()) {
-        std::optional<FrameEvents> events = driver.NextFrame(world);
-        if (!events || events->quit) break;
-        if (events->focused) world.SendApplicationFocus(*events->focused);
-        if (events->paused) world.SendApplicationPause(*events->paused);
-        if (bot) bot->BeforeFrame();
-        world.Step(events->deltaTime);
-        driver.EndFrame(world);
-        ++frames;
-    }
-    world.SendApplicationQuit();
+    s.failed = false;
+    return true;
+}
 
-    if (options.autoplay) {
-        out << "autoplay: " << runs.Summary() << " in " << frames << " frames ("
-            << world.time().time << " s of game time)\n";
+bool GameSession::Frame(FrameDriver& driver) {
+    State& s = *_state;
+    if (!s.world || s.failed || s.ended) return false;
+    bool enoughRuns =
+        s.options.runs && static_cast<std::int64_t>(s.runs->Runs().size()) >= *s.options.runs;
+    if (g_stopRequested || Engine::Application::IsQuitRequested() || enoughRuns) return false;
+    std::optional<FrameEvents> events = driver.NextFrame(*s.world);
+    if (!events || events->quit) return false;
+    if (events->focused) s.world->SendApplicationFocus(*events->focused);
+    if (events->paused) s.world->SendApplicationPause(*events->paused);
+    if (s.bot) s.bot->BeforeFrame();
+    s.world->Step(events->deltaTime);
+    driver.EndFrame(*s.world);
+    ++s.frames;
+    return true;
+}
+
+int GameSession::Finish() {
+    State& s = *_state;
+    if (s.ended) return s.failed || s.errors.errors() > 0 ? 1 : 0;
+    s.ended = true;
+    if (s.failed || !s.world) return 1;
+    s.world->SendApplicationQuit();
+    if (s.options.autoplay) {
+        s.out << "autoplay: " << s.runs->Summary() << " in " << s.frames << " frames ("
+              << s.world->time().time << " s of game time)\n";
     }
-    if (errors.errors() > 0) {
-        out << errors.errors() << " error(s) logged\n";
+    if (s.errors.errors() > 0) {
+        s.out << s.errors.errors() << " error(s) logged\n";
         return 1;
     }
     return 0;
+}
+
+int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out) {
+    GameSession session(options, out);
+    if (!session.Start()) return session.Finish();
+    while (session.Frame(driver)) {
+    }
+    return session.Finish();
 }
 
 }  // namespace App

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,12 +10,39 @@
 
 namespace Engine {
 class Template;
-}
+class World;
+}  // namespace Engine
 
 namespace App {
 
 // The resource of the first scene.
 inline constexpr const char* FirstScene = "Scenes/Main";
+
+// One run of the game, frame by frame, for front ends whose platform calls them once per
+// frame (the browser) rather than letting them loop. Start builds the first scene; Frame steps
+// it with the front end's next frame until the run ends; Finish sends the application's quit
+// (the player's values are saved) and gives the exit status.
+class GameSession {
+public:
+    GameSession(const AppOptions& options, std::ostream& out);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // False when the first scene does not load (the error is logged).
+    bool Start();
+    // One frame; false once the run has ended (the front end, the game or RequestStop).
+    bool Frame(FrameDriver& driver);
+    // 0, or 1 when the first scene did not load or an error was logged.
+    int Finish();
+
+    // The running world; null before Start.
+    Engine::World* world();
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
 
 // Runs the game: builds the first scene and steps it with the front end's frames until the
 // front end ends the run, the game asks to quit, or RequestStop is called; then the

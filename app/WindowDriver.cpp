@@ -69,7 +69,7 @@ std::optional<FrameEvents> WindowDriver::NextFrame(Engine::World& world) {
 void WindowDriver::EndFrame(Engine::World&) {
     if (_frameLimit && _frames == *_frameLimit) SaveScreenshot();
     int fps = Engine::Screen::TargetFrameRate();
-    if (_vSync > 0 || fps <= 0 || _frameLimit) return;
+    if (Engine::Window::PacedByDisplay() || _vSync > 0 || fps <= 0 || _frameLimit) return;
     auto budget = std::chrono::duration<double>(1.0 / fps);
     auto end =
         _frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget);

@@ -79,7 +79,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
         error = std::string("the OpenGL driver lacks ") + missing;
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (!PacedByDisplay()) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     std::unique_ptr<Window> w(new Window(std::move(impl)));
     w->_gles = gles;
     const auto* version = reinterpret_cast<const char*>(GlApi::glGetString(GL_VERSION));
@@ -128,6 +128,7 @@ Vector2 Window::ToScreen(Vector2 p) const {
 }
 
 void Window::SetVSyncCount(int count) {
+    if (PacedByDisplay()) return;
     SDL_GL_SetSwapInterval(count > 0 ? 1 : 0);
 }
 
@@ -150,9 +151,16 @@ WindowEvents Window::PumpEvents() {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         out.focused = false;
                         break;
+                    // A hidden browser tab is the page's minimised window.
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (!PacedByDisplay()) break;
+                        [[fallthrough]];
                     case SDL_WINDOWEVENT_MINIMIZED:
                         if (!_paused) out.paused = _paused = true;
                         break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (!PacedByDisplay()) break;
+                        [[fallthrough]];
                     case SDL_WINDOWEVENT_RESTORED:
                         if (_paused) {
                             _paused = false;

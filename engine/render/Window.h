@@ -40,16 +40,31 @@ public:
     WindowEvents PumpEvents();
     // Waits for 0 (no) to 4 vertical blanks per swap where the driver allows it.
     void SetVSyncCount(int count);
+    // True where the platform calls each frame at the display's pace (the browser's
+    // animation frame), so the app must neither wait for vertical blanks nor sleep.
+    static constexpr bool PacedByDisplay() {
+#ifdef __EMSCRIPTEN__
+        return true;
+#else
+        return false;
+#endif
+    }
     // Shows the frame drawn to the default framebuffer.
     void Swap();
 
     // The window's size in pixels of its framebuffer (larger than its size on high-DPI).
     int drawableWidth() const;
     int drawableHeight() const;
-    bool isGles() const { return _gles; }
+    bool isGles() const {
+        return _gles;
+    }
     // "OpenGL ES 3.2 Mesa ..." as the driver reports it.
-    const std::string& glVersion() const { return _glVersion; }
-    bool closed() const { return _closed; }
+    const std::string& glVersion() const {
+        return _glVersion;
+    }
+    bool closed() const {
+        return _closed;
+    }
 
     // A window point (from the top-left, in window units) as a screen pixel of the game.
     Vector2 ToScreen(Vector2 windowPoint) const;

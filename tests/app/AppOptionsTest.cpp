@@ -17,7 +17,8 @@ TEST(AppOptions, EveryOptionIsRead) {
                                    "/ca.pem",       "--headless", "--realtime",      "--seconds",
                                    "2.5",           "--autoplay", "--seed",          "7",
                                    "--level",       "12",         "--debug",         "clear-prefs",
-                                   "--debug",       "level=3",    "--runs",          "4"},
+                                   "--debug",       "level=3",    "--runs",          "4",
+                                   "--gm-config",   "/g.json"},
                                   o, error))
         << error;
     EXPECT_EQ("/c", o.contentDir->string());
@@ -25,6 +26,7 @@ TEST(AppOptions, EveryOptionIsRead) {
     EXPECT_TRUE(o.debugLog && o.headless && o.realtime && o.autoplay && !o.help);
     EXPECT_EQ("https://gm.test", *o.gmUrl);
     EXPECT_EQ("/ca.pem", o.gmCa->string());
+    EXPECT_EQ("/g.json", o.gmConfig->string());
     EXPECT_DOUBLE_EQ(2.5, *o.seconds);
     EXPECT_FALSE(o.frames);
     EXPECT_EQ(4, *o.runs);

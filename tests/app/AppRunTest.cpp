@@ -77,8 +77,8 @@ TEST_F(App, HelpNamesEveryOptionAndABadArgumentEndsWithStatusTwo) {
     Result help = RunApp("--help", scratch.path());
     EXPECT_EQ(0, help.status);
     for (const char* option : {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca",
-                               "--headless", "--realtime", "--frames", "--seconds", "--autoplay",
-                               "--runs", "--seed", "--level", "--debug"}) {
+                               "--gm-config", "--headless", "--realtime", "--frames", "--seconds",
+                               "--autoplay", "--runs", "--seed", "--level", "--debug"}) {
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     }
     Result bad = RunApp("--headless --frames none", scratch.path());

@@ -1,0 +1,110 @@
+// The game in a browser page: the window is the page's canvas, and the browser calls one
+// frame per animation frame (main returns at once and leaves the run to those calls). The
+// page's script (page.js) has mounted the user's data folder from IndexedDB and put the
+// address's query and the served GM settings into the arguments before main.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "app/GameApp.h"
+#include "app/WindowDriver.h"
+#include "engine/core/Connection.h"
+#include "engine/platform/Preferences.h"
+#include "game/combat/PlayerBehaviour.h"
+#include "game/flow/DebugOptions.h"
+
+namespace {
+
+struct PageRun {
+    std::unique_ptr<App::WindowDriver> driver;
+    std::unique_ptr<App::GameSession> session;
+    long long frames = 0;
+    long long bulletsFired = 0;
+    Engine::ScopedConnection shots;
+};
+
+PageRun* g_run = nullptr;
+std::string g_reply;
+
+void ShowStatus(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module["setStatus"]) Module["setStatus"](UTF8ToString($0));
+        },
+        text.c_str());
+}
+
+void Frame() {
+    if (g_run->session->Frame(*g_run->driver)) {
+        if (++g_run->frames == 1) EM_ASM({ Module["ricochetReady"] = true; });
+        return;
+    }
+    emscripten_cancel_main_loop();
+    int status = g_run->session->Finish();
+    ShowStatus(status == 0 ? "The game has ended."
+                           : "The game has ended with an error (see the console).");
+}
+
+}  // namespace
+
+// What the page's tests and tools read and set (page.js wraps them as Module functions).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* ricochet_state() {
+    char text[160];
+    std::snprintf(text, sizeof text, R"({"frames":%lld,"bulletsFired":%lld,"level":%d})",
+                  g_run ? g_run->frames : 0, g_run ? g_run->bulletsFired : 0,
+                  static_cast<int>(Game::DebugOptions::Level()));
+    g_reply = text;
+    return g_reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void ricochet_set_preference(const char* key, const char* value) {
+    Engine::Preferences::Shared().SetString(key, value);
+}
+
+// The stored text, or null when the key holds none.
+EMSCRIPTEN_KEEPALIVE const char* ricochet_get_preference(const char* key) {
+    Engine::Preferences& prefs = Engine::Preferences::Shared();
+    if (!prefs.HasKey(key)) return nullptr;
+    g_reply = prefs.GetString(key);
+    return g_reply.c_str();
+}
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    App::AppOptions options;
+    options.contentDir = "/content";
+    std::string error;
+    if (!App::ParseOptions(args, options, error)) {
+        std::cerr << "ricochet: " << error << '\n';
+        ShowStatus("The address asks for something the game does not know: " + error);
+        return 2;
+    }
+    auto run = std::make_unique<PageRun>();
+    run->driver = App::WindowDriver::Open(options.frames, options.seconds, error);
+    if (!run->driver) {
+        std::cerr << "ricochet: " << error << '\n';
+        ShowStatus("This browser cannot show the game (WebGL 2 is needed): " + error);
+        return 1;
+    }
+    run->shots = Game::Scripts::Behaviours::PlayerBehaviour::ShootFired.Connect(
+        [r = run.get()] { ++r->bulletsFired; });
+    run->session = std::make_unique<App::GameSession>(options, std::cout);
+    if (!run->session->Start()) {
+        ShowStatus("The game's data did not load (see the console).");
+        return run->session->Finish();
+    }
+    // The run lives as long as the page.
+    g_run = run.release();
+    ShowStatus("");
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
