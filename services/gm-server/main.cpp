@@ -1,8 +1,9 @@
 // The reference GM web service. Stops cleanly on SIGTERM or SIGINT.
 //
 //   gm-server --config config.json [--db gm.sqlite] [--cert server.pem --key server.key]
-//             [--port 8443] [--bind 127.0.0.1] [--max-body BYTES]
+//             [--port 8443] [--bind 127.0.0.1] [--max-body BYTES] [--web-root DIR]
 //
+// With --web-root it also serves the files of DIR at "/" (the service keeps "/gm").
 // With --port 0 it takes a free port. Once it serves, it prints "listening on port N" as
 // its first line of standard output.
 #include <csignal>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
             certPath = value;
         } else if (arg == "--key") {
             keyPath = value;
+        } else if (arg == "--web-root") {
+            options.webRoot = value;
         } else if (arg == "--bind") {
             options.bindAddress = value;
         } else if (arg == "--port" || arg == "--max-body") {
