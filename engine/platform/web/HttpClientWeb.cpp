@@ -40,6 +40,16 @@ bool HasHttpScheme(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
+// Whether the browser can parse the URL; a fetch of one it cannot would throw from Send.
+EM_JS(bool, IsParsableUrl, (const char* url), {
+    try {
+        new URL(UTF8ToString(url));
+        return true;
+    } catch (e) {
+        return false;
+    }
+});
+
 void Deliver(std::unique_ptr<Transfer> t) {
     const std::shared_ptr<Inbox> inbox = t->inbox;
     if (inbox->open) inbox->finished.push_back(std::move(t));
@@ -87,6 +97,11 @@ void HttpClient::Send(HttpRequest request, Callback onComplete) {
     ++_state->inFlight;
     if (!HasHttpScheme(t->request.url)) {
         t->response.error = "Not an http or https URL: " + t->request.url;
+        Deliver(std::move(t));
+        return;
+    }
+    if (!IsParsableUrl(t->request.url.c_str())) {
+        t->response.error = "Not a valid URL: " + t->request.url;
         Deliver(std::move(t));
         return;
     }
