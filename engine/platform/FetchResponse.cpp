@@ -29,7 +29,7 @@ HttpResponse ResponseFromFetch(const FetchOutcome& outcome, const HttpRequest& r
         }
         return r;
     }
-    if (outcome.body.size() > request.maxResponseBytes) {
+    if (outcome.overLimit || outcome.body.size() > request.maxResponseBytes) {
         r.result = HttpResult::ConnectionError;
         r.transportCode = FetchReplyTooLargeCode;
         r.error = "The reply is larger than its limit of " +

@@ -17,6 +17,7 @@ struct FetchOutcome {
     std::string statusText;
     std::string body;
     double elapsedSeconds = 0;  // from sending to this report
+    bool overLimit = false;     // stopped while loading: the reply passed the request's limit
 };
 
 // libcurl's numbers for the failures it is told apart by, so that callers read them alike.

@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -56,13 +57,43 @@ void Deliver(std::unique_ptr<Transfer> t) {
 }
 
 void OnFetchDone(emscripten_fetch_t* fetch) {
+    // Null once the progress report below has taken the transfer.
+    if (fetch->userData == nullptr) return;
     std::unique_ptr<Transfer> t(static_cast<Transfer*>(fetch->userData));
+    fetch->userData = nullptr;
     FetchOutcome outcome;
     outcome.status = fetch->status;
     outcome.statusText = fetch->statusText;
     if (fetch->data != nullptr && fetch->numBytes > 0)
         outcome.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
     outcome.elapsedSeconds = (emscripten_get_now() - t->startMs) / 1000.0;
+    emscripten_fetch_close(fetch);
+    t->response = ResponseFromFetch(outcome, t->request);
+    Deliver(std::move(t));
+}
+
+// Ends the browser's request. Its abort reports nothing to the fetch, which can then be closed.
+EM_JS(void, AbortRequest, (unsigned int id), {
+    const xhr = Fetch.xhrs[id - 1];
+    if (xhr) xhr.abort();
+});
+
+// The browser reads the whole reply before its end report, which then copies it into the
+// heap; a reply over its limit is stopped here instead, as soon as its announced or loaded
+// length passes it, so that it never reaches the heap (which does not shrink again).
+void OnFetchProgress(emscripten_fetch_t* fetch) {
+    auto* transfer = static_cast<Transfer*>(fetch->userData);
+    if (transfer == nullptr) return;
+    const std::uint64_t limit = transfer->request.maxResponseBytes;
+    if (fetch->totalBytes <= limit && fetch->dataOffset <= limit) return;
+    std::unique_ptr<Transfer> t(transfer);
+    fetch->userData = nullptr;
+    FetchOutcome outcome;
+    outcome.status = fetch->status;
+    outcome.statusText = fetch->statusText;
+    outcome.elapsedSeconds = (emscripten_get_now() - t->startMs) / 1000.0;
+    outcome.overLimit = true;
+    AbortRequest(fetch->id);
     emscripten_fetch_close(fetch);
     t->response = ResponseFromFetch(outcome, t->request);
     Deliver(std::move(t));
@@ -121,6 +152,7 @@ void HttpClient::Send(HttpRequest request, Callback onComplete) {
                             : 0;
     attr.onsuccess = OnFetchDone;
     attr.onerror = OnFetchDone;
+    attr.onprogress = OnFetchProgress;
     attr.userData = t.get();
     const std::string url = t->request.url;
     Transfer* sent = t.release();  // owned by the fetch until its report

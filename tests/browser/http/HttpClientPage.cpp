@@ -4,6 +4,7 @@
 // client, and once every callback has run (and a few frames more, to catch a second call),
 // what each callback got is published as JSON in Module.httpResults for the test to check.
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdio>
 #include <memory>
@@ -86,6 +87,7 @@ std::string ResultsJson(const Run& run) {
     std::string json = "{\"inFlightAfterSend\":" + std::to_string(run.inFlightAfterSend) +
                        ",\"inFlightAtEnd\":" + std::to_string(run.client.InFlight()) +
                        ",\"orphanCalled\":" + (run.orphanCalled ? "true" : "false") +
+                       ",\"heapBytes\":" + std::to_string(emscripten_get_heap_size()) +
                        ",\"exceptionsLogged\":[";
     bool first = true;
     for (const std::string& text : run.log.Texts(Engine::LogChannel::Exception)) {
@@ -167,6 +169,8 @@ int main(int argc, char** argv) {
         {"otherOriginAllowed", other + "/allowed-echo"},
         {"overLimit", origin + "/bytes?n=4097", 5, 4096},
         {"atLimit", origin + "/bytes?n=4096", 5, 4096},
+        {"farOverLimit", origin + "/bytes?n=33554432", 10, 4096},
+        {"farOverLimitUnannounced", origin + "/chunks?n=32", 10, 4096},
         {"notHttp", "ftp://127.0.0.1/file"},
         {"badUrl", "http://[127.0.0.1/echo"},
         {"throwingCallback", origin + "/echo", 5, HttpRequest::DefaultMaxResponseBytes, true},

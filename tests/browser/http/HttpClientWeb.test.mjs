@@ -98,6 +98,13 @@ const page = await serve((req, res, body, timers) => {
       res.writeHead(200, { 'Content-Type': 'text/plain' })
           .end('x'.repeat(Number(url.searchParams.get('n'))));
       break;
+    case '/chunks': {  // `n` MB in pieces of 1 MB, without a length beforehand
+      res.writeHead(200, { 'Content-Type': 'text/plain' });
+      const piece = 'x'.repeat(1 << 20);
+      for (let i = 0; i < Number(url.searchParams.get('n')); ++i) res.write(piece);
+      res.end();
+      break;
+    }
     default:
       res.writeHead(404).end();
   }
@@ -138,6 +145,14 @@ const expected = {
     error: 'The reply is larger than its limit of 4096 bytes', body: '',
   },
   atLimit: { result: 'Success', statusCode: 200, transportCode: 0, error: '', body: 'x'.repeat(4096) },
+  farOverLimit: {
+    result: 'ConnectionError', statusCode: 0, transportCode: 63,
+    error: 'The reply is larger than its limit of 4096 bytes', body: '',
+  },
+  farOverLimitUnannounced: {
+    result: 'ConnectionError', statusCode: 0, transportCode: 63,
+    error: 'The reply is larger than its limit of 4096 bytes', body: '',
+  },
   notHttp: {
     result: 'ConnectionError', statusCode: 0, transportCode: 0,
     error: 'Not an http or https URL: ftp://127.0.0.1/file', body: '',
@@ -178,6 +193,10 @@ try {
     check('requests in flight after sending', () =>
       assert.equal(results.inFlightAfterSend, Object.keys(expected).length));
     check('requests in flight at the end', () => assert.equal(results.inFlightAtEnd, 0));
+    // Replies far over their limit, with their length announced or not, are stopped before
+    // they reach the heap (16 MB at the start).
+    check('heap after two 32 MB replies over their limit', () =>
+      assert.ok(results.heapBytes < 32 << 20, `${results.heapBytes} bytes`));
     check('the destroyed client\'s callback', () => assert.equal(results.orphanCalled, false));
     check('the throwing callback is logged', () => assert.deepEqual(results.exceptionsLogged,
       ['A web reply\'s callback: thrown by the callback of throwingCallback']));

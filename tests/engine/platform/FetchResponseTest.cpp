@@ -51,6 +51,14 @@ TEST(FetchResponse, ReadsTheBrowsersReport) {
          63,
          "",
          "The reply is larger than its limit of 8 bytes"},
+        // Stopped while loading, before the body was kept.
+        {{200, "OK", "", 0.1, true},
+         5,
+         HttpResult::ConnectionError,
+         0,
+         63,
+         "",
+         "The reply is larger than its limit of 8 bytes"},
     };
     for (const auto& c : cases) {
         const HttpResponse r = ResponseFromFetch(c.outcome, Request(c.timeoutSeconds));
