@@ -32,10 +32,17 @@ function(ricochet_gl_test name)
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
 endfunction()
 
-# ricochet_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program.
+# ricochet_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program. In the browser
+# build it runs under node as the test programs do, and is built only on request (the
+# `benchmarks` target, scripts/bench-web): its optimized link would add minutes of CPU to
+# every build of the tests.
 function(ricochet_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  if(EMSCRIPTEN)
+    target_link_options(${name} PRIVATE ${RICOCHET_WEB_TEST_LINK_OPTIONS})
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   add_dependencies(benchmarks ${name})
 endfunction()
