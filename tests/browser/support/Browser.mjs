@@ -10,7 +10,7 @@
 //     const before = await browser.screenshot();               // { width, height, rgba, png }
 //     await browser.drag({ x: 240, y: 600 }, { x: 240, y: 400 });
 //     const after = await browser.screenshot();
-//     countDifferingPixels(before, after, 8);                  // from Png.mjs, re-exported
+//     countDifferingPixels(before, after, 8);                  // Png.mjs's, re-exported
 //     await browser.reload();                                  // same profile: IndexedDB kept
 //   });
 //
@@ -49,7 +49,7 @@ import { join } from 'node:path';
 
 import { decodePng } from './Png.mjs';
 
-export { countDifferingPixels, decodePng, pixelAt } from './Png.mjs';
+export { countDifferingPixels, decodePng, motionMask, pixelAt } from './Png.mjs';
 
 // Debian's /usr/bin/chromium is a shell script that adds flags and extensions; the program
 // itself is started directly so that only the flags below apply.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 
-import { Browser, countDifferingPixels, pixelAt } from './Browser.mjs';
+import { Browser, countDifferingPixels, motionMask, pixelAt } from './Browser.mjs';
 
 const WIDTH = 200;
 const HEIGHT = 150;
@@ -80,10 +80,16 @@ try {
   assert.ok(changed > 300 && changed <= 1100, `${changed} pixels changed by the drag`);
   assert.deepEqual(pixelAt(dragged, 60, 20), [255, 255, 255, 255]);
   assert.equal(countDifferingPixels(dragged, dragged), 0);
+  // A mask of what changed (widened by 2 pixels) hides exactly that change and no other.
+  const stroke = motionMask([before, dragged], 0, 2);
+  assert.equal(countDifferingPixels(before, dragged, 0, stroke), 0);
+  assert.ok(stroke.reduce((n, v) => n + v, 0) > changed);
 
   await browser.touchDrag({ x: 20, y: 100 }, { x: 80, y: 100 }, { steps: 3 });
   assert.equal(await browser.evaluate('seen.touches'), 3);
-  assert.deepEqual(pixelAt(await browser.screenshot(), 80, 100), [0, 0, 0, 255]);
+  const touched = await browser.screenshot();
+  assert.deepEqual(pixelAt(touched, 80, 100), [0, 0, 0, 255]);
+  assert.ok(countDifferingPixels(dragged, touched, 0, stroke) > 100);
 
   // Functions with arguments; promises awaited; the page's exception comes back as an error.
   assert.equal(await browser.evaluate((a, b) => new Promise((r) => setTimeout(r, 10, a * b)), 6, 7),

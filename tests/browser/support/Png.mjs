@@ -4,8 +4,13 @@
 //
 //   decodePng(buffer)                 -> { width, height, rgba }  (rgba: Buffer, 4 bytes a pixel)
 //   pixelAt(picture, x, y)            -> [r, g, b, a]
-//   countDifferingPixels(a, b, tolerance = 0)
-//                                     -> pixels where some channel differs by more than tolerance
+//   countDifferingPixels(a, b, tolerance = 0, ignore = null)
+//                                     -> pixels where some channel differs by more than
+//                                        tolerance, leaving out those set in `ignore`
+//   motionMask(pictures, tolerance = 0, radius = 0)
+//                                     -> Uint8Array, 1 where any picture differs from the
+//                                        first (and within `radius` pixels of such a pixel):
+//                                        what moves by itself, to ignore in a comparison
 import { inflateSync } from 'node:zlib';
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
@@ -92,17 +97,42 @@ export function pixelAt(picture, x, y) {
   return [...picture.rgba.subarray(at, at + 4)];
 }
 
-export function countDifferingPixels(a, b, tolerance = 0) {
+function differs(a, b, p, tolerance) {
+  for (let c = 0; c < 4; ++c)
+    if (Math.abs(a.rgba[p * 4 + c] - b.rgba[p * 4 + c]) > tolerance) return true;
+  return false;
+}
+
+function checkSameSize(a, b) {
   if (a.width !== b.width || a.height !== b.height)
     throw new Error(`pictures differ in size: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+}
+
+export function countDifferingPixels(a, b, tolerance = 0, ignore = null) {
+  checkSameSize(a, b);
   let differing = 0;
-  for (let p = 0; p < a.width * a.height * 4; p += 4) {
-    for (let c = 0; c < 4; ++c) {
-      if (Math.abs(a.rgba[p + c] - b.rgba[p + c]) > tolerance) {
-        ++differing;
-        break;
-      }
+  for (let p = 0; p < a.width * a.height; ++p)
+    if (!(ignore && ignore[p]) && differs(a, b, p, tolerance)) ++differing;
+  return differing;
+}
+
+export function motionMask(pictures, tolerance = 0, radius = 0) {
+  const [first, ...others] = pictures;
+  const { width, height } = first;
+  const moved = new Uint8Array(width * height);
+  for (const picture of others) {
+    checkSameSize(first, picture);
+    for (let p = 0; p < width * height; ++p)
+      if (differs(first, picture, p, tolerance)) moved[p] = 1;
+  }
+  if (radius === 0) return moved;
+  const mask = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      if (!moved[y * width + x]) continue;
+      for (let yy = Math.max(0, y - radius); yy <= Math.min(height - 1, y + radius); ++yy)
+        mask.fill(1, yy * width + Math.max(0, x - radius), yy * width + Math.min(width, x + radius + 1));
     }
   }
-  return differing;
+  return mask;
 }
