@@ -1,6 +1,7 @@
 // The game's page in headless Chromium: it loads and draws, a drag and release on the canvas
 // fires a bullet (the game's state says so) and changes the picture beyond what moves by
-// itself, and a preference set through the page is read back after a reload.
+// itself, a preference set through the page is read back after a reload, and on the reloaded
+// page a finger's drag fires as the mouse's did.
 //   node GamePage.test.mjs <build-web>/app/web
 // Served without gm.json, so the game plays without the GM service.
 import assert from 'node:assert/strict';
@@ -83,7 +84,8 @@ try {
     });
     assert.ok(box.width > 100 && box.height > 100, `canvas ${JSON.stringify(box)}`);
     const at = (u, v) => ({ x: box.x + u * box.width, y: box.y + v * box.height });
-    await browser.drag(at(0.5, 0.7), at(0.39, 0.89), { steps: 8 });
+    const [from, to] = [at(0.5, 0.7), at(0.39, 0.89)];
+    await browser.drag(from, to, { steps: 8 });
     await browser.waitFor('JSON.parse(Module.ricochetState()).bulletsFired >= 1', {
       timeoutMs: 5000, what: 'a bullet fired after the release',
     });
@@ -110,6 +112,13 @@ try {
     assert.equal(await browser.evaluate('Module.ricochetGetPreference("browserTest.value")'), value);
     assert.equal(await browser.evaluate('Module.ricochetGetPreference("browserTest.absent")'), null);
     assert.equal((await state(browser)).bulletsFired, 0);
+
+    await settledPicture(browser, 20);
+    await browser.touchDrag(from, to, { steps: 8 });
+    await browser.waitFor('JSON.parse(Module.ricochetState()).bulletsFired >= 1', {
+      timeoutMs: 5000, what: 'a bullet fired after the finger was lifted',
+    });
+    assert.equal((await state(browser)).bulletsFired, 1);
   });
 } finally {
   await site.close();
