@@ -189,6 +189,10 @@ try {
       timeoutMs: 20000, what: 'every callback of the page\'s requests',
     });
     const results = JSON.parse(json);
+    // The client never reads from or stores in emscripten's fetch cache, so the page has no
+    // use for the IndexedDB database that cache would open (and wait for) at the start.
+    const databases = (await browser.evaluate('indexedDB.databases()')).map((d) => d.name);
+    check('IndexedDB databases of the page', () => assert.deepEqual(databases, []));
 
     check('requests in flight after sending', () =>
       assert.equal(results.inFlightAfterSend, Object.keys(expected).length));
