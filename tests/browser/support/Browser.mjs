@@ -36,7 +36,8 @@
 //   touchStart(x, y), touchMove(x, y), touchEnd(), touchDrag(from, to, { steps })
 //   screenshot()                           { width, height, rgba, png } of the viewport
 //   messages                               [{ type, text }] console and browser log so far
-//   exceptions                             [text] uncaught exceptions (and crashes) so far
+//   exceptions                             [text] uncaught exceptions (and crashes) so far;
+//                                          after a crash every page command fails at once
 //   problems(allow)                        the exceptions and unexpected errors, as texts
 //   send(method, params)                   any other DevTools command, on the page
 //   close()                                stops Chromium (killed if it does not quit) and
@@ -146,6 +147,7 @@ export class Browser {
     this._sessionId = null;
     this._touchEnabled = false;
     this._mouseButtons = 0;
+    this._crashed = false;
   }
 
   async _start() {
@@ -231,6 +233,14 @@ export class Browser {
       if (this.verbose) console.log(`[page exception] ${text}`);
     } else if (method === 'Inspector.targetCrashed') {
       this.exceptions.push('the page crashed');
+      this._crashed = true;
+      // A crashed page answers nothing more: what waits for it fails now, not at its limit.
+      for (const [id, pending] of this._pending) {
+        if (pending.sessionId !== this._sessionId) continue;
+        this._pending.delete(id);
+        clearTimeout(pending.timer);
+        pending.reject(new Error(`the page crashed during ${pending.method}`));
+      }
     }
     for (const waiter of this._waiters.filter((w) => w.method === method)) {
       this._waiters.splice(this._waiters.indexOf(waiter), 1);
@@ -255,7 +265,7 @@ export class Browser {
         this._pending.delete(id);
         reject(new Error(`Chromium did not answer ${method} within ${this.timeoutMs} ms`));
       }, this.timeoutMs);
-      this._pending.set(id, { method, resolve, reject, timer });
+      this._pending.set(id, { method, sessionId, resolve, reject, timer });
       this._child.stdio[3].write(JSON.stringify(message) + '\0');
     });
   }
@@ -266,6 +276,7 @@ export class Browser {
 
   // A DevTools command on the page.
   send(method, params) {
+    if (this._crashed) return Promise.reject(new Error(`the page has crashed; cannot send ${method}`));
     return this._command(method, params, this._sessionId);
   }
 

@@ -119,6 +119,17 @@ try {
 
   await assert.rejects(browser.open(`${origin}/never`, { timeoutMs: 1000 }),
                        /did not finish loading within 1000 ms/);
+
+  // A crashed page fails what waits for it at once, not at the time limits (the exception
+  // seen above is forgotten first, so that only the crash can end the wait).
+  await browser.open(`${origin}/`);
+  browser.exceptions.length = 0;
+  const crashedAt = Date.now();
+  browser.send('Page.crash').catch(() => {});
+  await assert.rejects(browser.waitFor('false', { timeoutMs: 10000 }), /the page crashed/);
+  await assert.rejects(browser.evaluate('1'), /the page has crashed/);
+  assert.ok(Date.now() - crashedAt < 5000);
+  assert.ok(browser.exceptions.includes('the page crashed'));
 } finally {
   await browser.close();
   server.closeAllConnections();
