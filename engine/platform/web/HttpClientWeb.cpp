@@ -1,7 +1,8 @@
 // HttpClient in the browser: each request is a fetch of the browser's. Its report arrives
 // from the browser's event loop and waits in the client's inbox until Poll hands it out, so
 // callbacks run where they do on the desktop. The browser verifies TLS peers against its own
-// trust store; the connect and stall limits are the browser's own.
+// trust store; the connect and stall limits are the browser's own, the size limit is the
+// client's, applied while the reply loads.
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
@@ -57,7 +58,8 @@ void Deliver(std::unique_ptr<Transfer> t) {
 }
 
 void OnFetchDone(emscripten_fetch_t* fetch) {
-    // Null once the progress report below has taken the transfer.
+    // Null once a report has taken the transfer: the progress report below, or this one
+    // when closing a fetch that had not finished reports it a second time.
     if (fetch->userData == nullptr) return;
     std::unique_ptr<Transfer> t(static_cast<Transfer*>(fetch->userData));
     fetch->userData = nullptr;
