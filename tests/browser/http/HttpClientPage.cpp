@@ -24,6 +24,8 @@ using Engine::HttpResponse;
 using Engine::HttpResult;
 
 EM_JS(void, PublishResults, (const char* json), { Module.httpResults = UTF8ToString(json); });
+// The cases whose callback has not run yet, for the test to name when it gives up.
+EM_JS(void, PublishWaiting, (const char* names), { Module.httpWaitingFor = UTF8ToString(names); });
 
 struct Case {
     std::string name;
@@ -115,8 +117,12 @@ void Frame() {
     run.polling = true;
     run.client.Poll();
     run.polling = false;
-    for (const Outcome& o : run.outcomes)
-        if (o.calls == 0) return;
+    std::string waiting;
+    for (std::size_t i = 0; i < run.cases.size(); ++i)
+        if (run.outcomes[i].calls == 0)
+            waiting += (waiting.empty() ? "" : ", ") + run.cases[i].name;
+    PublishWaiting(waiting.c_str());
+    if (!waiting.empty()) return;
     if (++run.framesAfterLastReply < 10) return;
     emscripten_cancel_main_loop();
     PublishResults(ResultsJson(run).c_str());

@@ -187,6 +187,9 @@ try {
     await browser.open(`${pageOrigin}/`);
     const json = await browser.waitFor('Module.httpResults', {
       timeoutMs: 20000, what: 'every callback of the page\'s requests',
+    }).catch(async (error) => {
+      const waiting = await browser.evaluate('Module.httpWaitingFor').catch(() => undefined);
+      throw new Error(`${error.message}; still waiting for: ${waiting ?? '(the page never ran)'}`);
     });
     const results = JSON.parse(json);
     // The client never reads from or stores in emscripten's fetch cache, so the page has no
