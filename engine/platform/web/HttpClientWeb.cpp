@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,10 @@ namespace {
 
 struct Transfer;
 
-// Where finished transfers wait for Poll. It outlives the client while requests are in
-// flight: their reports then find it closed and are dropped.
+// The client's transfers: those the browser is fetching, and the finished ones waiting for
+// Poll.
 struct Inbox {
-    bool open = true;
+    std::unordered_set<Transfer*> fetching;
     std::vector<std::unique_ptr<Transfer>> finished;
 };
 
@@ -33,9 +34,10 @@ struct Transfer {
     HttpRequest request;
     std::string body;  // the browser reads it when the request starts
     HttpClient::Callback callback;
-    std::shared_ptr<Inbox> inbox;
+    Inbox* inbox = nullptr;
     double startMs = 0;
     HttpResponse response;
+    emscripten_fetch_t* fetch = nullptr;  // while the browser is fetching
 };
 
 bool HasHttpScheme(const std::string& url) {
@@ -53,8 +55,9 @@ EM_JS(bool, IsParsableUrl, (const char* url), {
 });
 
 void Deliver(std::unique_ptr<Transfer> t) {
-    const std::shared_ptr<Inbox> inbox = t->inbox;
-    if (inbox->open) inbox->finished.push_back(std::move(t));
+    t->inbox->fetching.erase(t.get());
+    t->fetch = nullptr;
+    t->inbox->finished.push_back(std::move(t));
 }
 
 void OnFetchDone(emscripten_fetch_t* fetch) {
@@ -110,23 +113,36 @@ HttpResponse::HttpResponse()
     : result(HttpResult::ConnectionError), statusCode(0), transportCode(0) {}
 
 struct HttpClient::State {
-    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    Inbox inbox;
     int inFlight = 0;
 };
 
 HttpClient::HttpClient()
     : _state(std::make_unique<State>()), _alive(std::make_shared<bool>(true)) {}
 
+// Requests in flight are aborted: the browser reports nothing of them afterwards, so their
+// callbacks are never called and their fetches can be closed at once.
 HttpClient::~HttpClient() {
     *_alive = false;
-    _state->inbox->open = false;
+    for (Transfer* t : _state->inbox.fetching) {
+        emscripten_fetch_t* fetch = t->fetch;
+        delete t;
+        fetch->userData = nullptr;
+        AbortRequest(fetch->id);
+        emscripten_fetch_close(fetch);
+    }
 }
 
 void HttpClient::SetCaFile(std::string) {}
 
 void HttpClient::Send(HttpRequest request, Callback onComplete) {
-    auto t = std::make_unique<Transfer>(Transfer{
-        std::move(request), {}, std::move(onComplete), _state->inbox, emscripten_get_now(), {}});
+    auto t = std::make_unique<Transfer>(Transfer{std::move(request),
+                                                 {},
+                                                 std::move(onComplete),
+                                                 &_state->inbox,
+                                                 emscripten_get_now(),
+                                                 {},
+                                                 nullptr});
     ++_state->inFlight;
     if (!HasHttpScheme(t->request.url)) {
         t->response.error = "Not an http or https URL: " + t->request.url;
@@ -158,17 +174,22 @@ void HttpClient::Send(HttpRequest request, Callback onComplete) {
     attr.userData = t.get();
     const std::string url = t->request.url;
     Transfer* sent = t.release();  // owned by the fetch until its report
-    if (emscripten_fetch(&attr, url.c_str()) == nullptr) {
+    _state->inbox.fetching.insert(sent);
+    emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
+    // A report made during the call has taken the transfer already.
+    if (!_state->inbox.fetching.contains(sent)) return;
+    if (fetch == nullptr) {
         std::unique_ptr<Transfer> back(sent);
         back->response.error = "The browser refused to start a request to " + url;
         Deliver(std::move(back));
+        return;
     }
+    sent->fetch = fetch;
 }
 
 void HttpClient::Poll() {
-    const std::shared_ptr<Inbox> inbox = _state->inbox;
-    std::vector<std::unique_ptr<Transfer>> finished = std::move(inbox->finished);
-    inbox->finished.clear();
+    std::vector<std::unique_ptr<Transfer>> finished = std::move(_state->inbox.finished);
+    _state->inbox.finished.clear();
     // A callback may destroy this client; `alive` tells the loop to stop touching it.
     const std::shared_ptr<bool> alive = _alive;
     for (const auto& t : finished) {

@@ -49,6 +49,7 @@ struct Run {
     std::vector<double> sentAt;
     bool polling = false;
     int inFlightAfterSend = 0;
+    std::unique_ptr<HttpClient> orphan;
     bool orphanCalled = false;
     int framesAfterLastReply = 0;
     Engine::LogCapture log;
@@ -117,6 +118,10 @@ void Frame() {
     run.polling = true;
     run.client.Poll();
     run.polling = false;
+    if (run.orphan) {
+        run.orphan->Poll();
+        if (run.outcomes[0].calls > 0) run.orphan.reset();
+    }
     std::string waiting;
     for (std::size_t i = 0; i < run.cases.size(); ++i)
         if (run.outcomes[i].calls == 0)
@@ -183,17 +188,16 @@ int main(int argc, char** argv) {
     };
     run.outcomes.resize(run.cases.size());
     run.sentAt.resize(run.cases.size());
+    // A client destroyed with a request in flight cancels it: sent first (the browser opens
+    // only six connections to one origin) and destroyed once the first case's reply is back,
+    // when the server holds the request, it must get no callback, and the server (which
+    // would answer long before the time-out cases end) must get to send no reply.
+    run.orphan = std::make_unique<HttpClient>();
+    run.orphan->Send(HttpRequest(origin + "/orphan?ms=500", EchoForm(), 5),
+                     [&run](const HttpResponse&) { run.orphanCalled = true; });
     for (std::size_t i = 0; i < run.cases.size(); ++i)
         Send(run, i);
     run.inFlightAfterSend = run.client.InFlight();
-
-    // A client destroyed with a request in flight: its reply (long before the time-out cases
-    // end) must find nothing to call.
-    {
-        HttpClient orphan;
-        orphan.Send(HttpRequest(origin + "/slow?ms=200", EchoForm(), 5),
-                    [&run](const HttpResponse&) { run.orphanCalled = true; });
-    }
 
     emscripten_set_main_loop(Frame, 0, false);
     return 0;

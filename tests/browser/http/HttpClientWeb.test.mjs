@@ -41,6 +41,9 @@ function later(timers, ms, fn) {
   timers.add(timer);
 }
 
+// What became of the destroyed client's request at the server.
+let orphan = 'never arrived';
+
 // What the servers saw of each POST, in arrival order.
 const seen = [];
 const record = (origin, req, body) =>
@@ -85,6 +88,17 @@ const page = await serve((req, res, body, timers) => {
       break;
     case '/unavailable':
       res.writeHead(503, { 'Content-Type': 'text/plain' }).end('down for maintenance');
+      break;
+    case '/orphan':  // as /slow, telling whether the reply went out or the client left first
+      orphan = 'waiting';
+      req.socket.on('close', () => {
+        if (orphan === 'waiting') orphan = 'left before the reply';
+      });
+      later(timers, ms, () => {
+        if (orphan !== 'waiting') return;
+        orphan = 'replied';
+        res.writeHead(200).end('late');
+      });
       break;
     case '/slow':  // nothing at all until `ms` has passed
       later(timers, ms, () => res.writeHead(200).end('late'));
@@ -226,6 +240,8 @@ try {
       });
     }
   });
+
+  check('the destroyed client\'s request', () => assert.equal(orphan, 'left before the reply'));
 
   // The form reached the servers as sent, the one without CORS headers included: the browser
   // only keeps the reply from the page.
