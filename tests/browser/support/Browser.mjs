@@ -30,10 +30,13 @@
 //                                          page's exception
 //   waitFor(expression | fn, { timeoutMs, intervalMs, what })
 //                                          polls until truthy; throws naming `what` (or the
-//                                          expression) and the last value after timeoutMs
+//                                          expression) and the last value after timeoutMs,
+//                                          and at once when the page has thrown
 //   waitForFrames(n)                       n animation frames of the page
 //   mouseDown(x, y), mouseMove(x, y), mouseUp(x, y), drag(from, to, { steps })
 //   touchStart(x, y), touchMove(x, y), touchEnd(), touchDrag(from, to, { steps })
+//                                          CSS pixels of the viewport; a drag presses, moves
+//                                          in even steps a frame apart, and releases
 //   screenshot()                           { width, height, rgba, png } of the viewport
 //   messages                               [{ type, text }] console and browser log so far
 //   exceptions                             [text] uncaught exceptions (and crashes) so far;
@@ -43,6 +46,9 @@
 //   close()                                stops Chromium (killed if it does not quit) and
 //                                          removes the profile
 //   pid, profileDir                        Chromium's process and its temporary profile
+//
+// Png.mjs has the picture helpers (pixelAt, countDifferingPixels with an ignore mask,
+// motionMask for what moves by itself); StaticServer.mjs serves a folder on loopback.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
