@@ -136,6 +136,10 @@ const noReply = (url) =>
   `No reply from ${url}: the connection failed, or the server's reply does not allow this ` +
   'page to read it (CORS)';
 const timedOut = 'No reply within the time-out of 1 s';
+const tooLarge = {
+  result: 'ConnectionError', statusCode: 0, transportCode: 63,
+  error: 'The reply is larger than its limit of 4096 bytes', body: '',
+};
 
 // What each case's callback must have got.
 const expected = {
@@ -154,19 +158,10 @@ const expected = {
     error: noReply(`${other.origin}/echo`), body: '',
   },
   otherOriginAllowed: { result: 'Success', statusCode: 200, transportCode: 0, error: '', body: echoed },
-  overLimit: {
-    result: 'ConnectionError', statusCode: 0, transportCode: 63,
-    error: 'The reply is larger than its limit of 4096 bytes', body: '',
-  },
+  overLimit: tooLarge,
   atLimit: { result: 'Success', statusCode: 200, transportCode: 0, error: '', body: 'x'.repeat(4096) },
-  farOverLimit: {
-    result: 'ConnectionError', statusCode: 0, transportCode: 63,
-    error: 'The reply is larger than its limit of 4096 bytes', body: '',
-  },
-  farOverLimitUnannounced: {
-    result: 'ConnectionError', statusCode: 0, transportCode: 63,
-    error: 'The reply is larger than its limit of 4096 bytes', body: '',
-  },
+  farOverLimit: tooLarge,
+  farOverLimitUnannounced: tooLarge,
   notHttp: {
     result: 'ConnectionError', statusCode: 0, transportCode: 0,
     error: 'Not an http or https URL: ftp://127.0.0.1/file', body: '',

@@ -388,15 +388,19 @@ export class Browser {
 
   // Press at `from`, move in `steps` even steps to `to` (a frame between each, so the page
   // sees them as separate moves), release there.
-  async drag(from, to, { steps = 8 } = {}) {
-    await this.mouseDown(from.x, from.y);
+  drag(from, to, { steps = 8 } = {}) {
+    return this._stroke(from, to, steps, (x, y) => this.mouseDown(x, y),
+                        (x, y) => this.mouseMove(x, y), (x, y) => this.mouseUp(x, y));
+  }
+
+  async _stroke(from, to, steps, press, move, release) {
+    await press(from.x, from.y);
     await this.waitForFrames(1);
     for (let i = 1; i <= steps; ++i) {
-      await this.mouseMove(from.x + ((to.x - from.x) * i) / steps,
-                           from.y + ((to.y - from.y) * i) / steps);
+      await move(from.x + ((to.x - from.x) * i) / steps, from.y + ((to.y - from.y) * i) / steps);
       await this.waitForFrames(1);
     }
-    await this.mouseUp(to.x, to.y);
+    await release(to.x, to.y);
   }
 
   async _touch(type, points) {
@@ -419,15 +423,9 @@ export class Browser {
     return this._touch('touchEnd', []);
   }
 
-  async touchDrag(from, to, { steps = 8 } = {}) {
-    await this.touchStart(from.x, from.y);
-    await this.waitForFrames(1);
-    for (let i = 1; i <= steps; ++i) {
-      await this.touchMove(from.x + ((to.x - from.x) * i) / steps,
-                           from.y + ((to.y - from.y) * i) / steps);
-      await this.waitForFrames(1);
-    }
-    await this.touchEnd();
+  touchDrag(from, to, { steps = 8 } = {}) {
+    return this._stroke(from, to, steps, (x, y) => this.touchStart(x, y),
+                        (x, y) => this.touchMove(x, y), () => this.touchEnd());
   }
 
   async screenshot() {
