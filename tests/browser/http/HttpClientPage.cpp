@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     g_run = std::make_unique<Run>();
     Run& run = *g_run;
     run.cases = {
-        {"form", origin + "/echo"},
+        {"form", origin + "/echo-after-orphan"},
         {"unavailable", origin + "/unavailable"},
         {"slowReply", origin + "/slow?ms=4000", 1},
         {"slowBody", origin + "/slow-body?ms=4000", 1},
@@ -188,12 +188,12 @@ int main(int argc, char** argv) {
     };
     run.outcomes.resize(run.cases.size());
     run.sentAt.resize(run.cases.size());
-    // A client destroyed with a request in flight cancels it: sent first (the browser opens
-    // only six connections to one origin) and destroyed once the first case's reply is back,
-    // when the server holds the request, it must get no callback, and the server (which
-    // would answer long before the time-out cases end) must get to send no reply.
+    // A client destroyed with a request in flight cancels it. The request goes first (the
+    // browser opens only six connections to one origin); the server holds it, and answers the
+    // first case only once it has it. The client is destroyed when that answer is back: its
+    // callback must never run, and the server must see it leave.
     run.orphan = std::make_unique<HttpClient>();
-    run.orphan->Send(HttpRequest(origin + "/orphan?ms=500", EchoForm(), 5),
+    run.orphan->Send(HttpRequest(origin + "/orphan", EchoForm(), 5),
                      [&run](const HttpResponse&) { run.orphanCalled = true; });
     for (std::size_t i = 0; i < run.cases.size(); ++i)
         Send(run, i);

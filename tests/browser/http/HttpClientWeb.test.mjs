@@ -43,6 +43,8 @@ function later(timers, ms, fn) {
 
 // What became of the destroyed client's request at the server.
 let orphan = 'never arrived';
+let orphanArrived;
+const orphanHere = new Promise((resolve) => (orphanArrived = resolve));
 
 // What the servers saw of each POST, in arrival order.
 const seen = [];
@@ -83,21 +85,20 @@ const page = await serve((req, res, body, timers) => {
   record('page', req, body);
   const ms = Number(url.searchParams.get('ms'));
   switch (url.pathname) {
+    case '/echo-after-orphan':  // the echo, once the destroyed client's request is here
+      orphanHere.then(() => res.writeHead(200, { 'Content-Type': 'text/plain' }).end(`echo:${body}`));
+      break;
     case '/echo':
       res.writeHead(200, { 'Content-Type': 'text/plain' }).end(`echo:${body}`);
       break;
     case '/unavailable':
       res.writeHead(503, { 'Content-Type': 'text/plain' }).end('down for maintenance');
       break;
-    case '/orphan':  // as /slow, telling whether the reply went out or the client left first
+    case '/orphan':  // held until the client leaves: a reply would only come too late
       orphan = 'waiting';
+      orphanArrived();
       req.socket.on('close', () => {
         if (orphan === 'waiting') orphan = 'left before the reply';
-      });
-      later(timers, ms, () => {
-        if (orphan !== 'waiting') return;
-        orphan = 'replied';
-        res.writeHead(200).end('late');
       });
       break;
     case '/slow':  // nothing at all until `ms` has passed
@@ -214,6 +215,8 @@ try {
     check('heap after two 32 MB replies over their limit', () =>
       assert.ok(results.heapBytes < 32 << 20, `${results.heapBytes} bytes`));
     check('the destroyed client\'s callback', () => assert.equal(results.orphanCalled, false));
+    // Read now: once the browser closes, every connection it held ends.
+    check('the destroyed client\'s request', () => assert.equal(orphan, 'left before the reply'));
     check('the throwing callback is logged', () => assert.deepEqual(results.exceptionsLogged,
       ['A web reply\'s callback: thrown by the callback of throwingCallback']));
 
@@ -236,11 +239,9 @@ try {
     }
   });
 
-  check('the destroyed client\'s request', () => assert.equal(orphan, 'left before the reply'));
-
   // The form reached the servers as sent, the one without CORS headers included: the browser
   // only keeps the reply from the page.
-  const posts = seen.filter((s) => s.path === '/echo' || s.path === '/allowed-echo');
+  const posts = seen.filter((s) => s.path.includes('echo'));
   check('form posts seen by the servers', () => assert.equal(posts.length, 4));
   for (const post of posts) {
     check(`${post.origin}${post.path} as the server saw it`, () => {
