@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
         {"unavailable", origin + "/unavailable"},
         {"slowReply", origin + "/slow?ms=4000", 1},
         {"slowBody", origin + "/slow-body?ms=4000", 1},
+        {"slowWithoutTimeOut", origin + "/slow?ms=1500", 0},
         {"refused", refused},
         {"otherOrigin", other + "/echo"},
         {"otherOriginAllowed", other + "/allowed-echo"},

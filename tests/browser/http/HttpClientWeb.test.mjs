@@ -151,6 +151,7 @@ const expected = {
   },
   slowReply: { result: 'ConnectionError', statusCode: 0, transportCode: 28, error: timedOut, body: '' },
   slowBody: { result: 'ConnectionError', statusCode: 0, transportCode: 28, error: timedOut, body: '' },
+  slowWithoutTimeOut: { result: 'Success', statusCode: 200, transportCode: 0, error: '', body: 'late' },
   refused: {
     result: 'ConnectionError', statusCode: 0, transportCode: 7, error: noReply(refusedUrl), body: '',
   },
