@@ -18,6 +18,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/DebugOptions.h"
+#include "gm/core/KorGm.h"
 
 namespace {
 
@@ -53,14 +54,17 @@ void Frame() {
 
 }  // namespace
 
-// What the page's tests and tools read and set (page.js wraps them as Module functions).
+// What the page's tests and tools read and set (page.js wraps them as Module functions). The
+// GM player id is the service's answer to the game's first call, 0 until one came.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* ricochet_state() {
-    char text[160];
-    std::snprintf(text, sizeof text, R"({"frames":%lld,"bulletsFired":%lld,"level":%d})",
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  R"({"frames":%lld,"bulletsFired":%lld,"level":%d,"gmPlayerId":%lld})",
                   g_run ? g_run->frames : 0, g_run ? g_run->bulletsFired : 0,
-                  static_cast<int>(Game::DebugOptions::Level()));
+                  static_cast<int>(Game::DebugOptions::Level()),
+                  static_cast<long long>(KorvexGM::KorGm::PlayerId()));
     g_reply = text;
     return g_reply.c_str();
 }
