@@ -12,10 +12,12 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/PlayerBehaviour.h"
+#include "game/flow/DebugOptions.h"
 #include "game/screens/GameOverPanel.h"
 #include "tests/engine/render/Xvfb.h"
 #include "tests/support/TempDir.h"
@@ -200,6 +202,66 @@ TEST_F(AppWindow, TheLevelLabelSitsInItsRectangleAndTheGameOverPanelCoversTheLev
     ASSERT_GE(titleInside, 0) << "the game-over panel showed";
     EXPECT_GT(titleInside, 200) << "LEVEL COMPLETE in its rectangle";
     EXPECT_LT(panelBrightness, levelBrightness * 0.5) << "the panel darkens the level under it";
+}
+
+TEST_F(AppWindow, AClickOnClaimAfterAWonLevelBringsTheNextLevel) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = App::WindowDriver::Open(3000, std::nullopt, error);
+    ASSERT_TRUE(window) << error;
+    enum { Aiming, Fired, Won, Claimed, Done } step = Aiming;
+    int shownFrames = 0, pressedAt = -1;
+    Scripted script(*window, [&](World&, int frame) {
+        auto* panel = FindObjectOfType<Game::Scripts::Views::Panels::GameOverPanel>();
+        switch (step) {
+            case Aiming:
+                // A tap fires straight ahead, at the level's one enemy.
+                if (pressedAt < 0 && ReadyToAim()) pressedAt = frame;
+                if (pressedAt >= 0 && frame == pressedAt + 30) {
+                    window->window().PushMouseButton({270, 480}, true);
+                    step = Fired;
+                }
+                break;
+            case Fired:
+                if (frame == pressedAt + 32) {
+                    window->window().PushMouseButton({270, 480}, false);
+                    pressedAt = -1;
+                    step = Won;
+                }
+                break;
+            case Won: {
+                Text* title = Label("LEVEL COMPLETE");
+                shownFrames = panel && title && title->isActiveAndEnabled() ? shownFrames + 1 : 0;
+                // The button's centre, from screen pixels (bottom-up) to window points.
+                auto claim = [&] {
+                    Rect r = panel->ClaimButton()
+                                 ->gameObject()
+                                 .GetComponent<RectTransform>()
+                                 ->screenRect();
+                    return Vector2{r.x + r.width / 2, 960 - (r.y + r.height / 2)};
+                };
+                if (shownFrames == 60) {
+                    window->window().PushMouseButton(claim(), true);
+                    pressedAt = frame;
+                } else if (pressedAt >= 0 && frame == pressedAt + 2) {
+                    window->window().PushMouseButton(claim(), false);
+                    step = Claimed;
+                }
+                break;
+            }
+            case Claimed:
+                readyFrames = 0;
+                if (Game::DebugOptions::Level() == 2) step = Done;
+                break;
+            case Done:
+                if (ReadyToAim()) App::RequestStop();
+                break;
+        }
+    });
+    std::ostringstream out;
+    App::RunGame(Options(3000), script, out);
+    EXPECT_EQ(Done, step) << "the level number went to 2 after CLAIM";
+    EXPECT_GE(readyFrames, 10) << "the next level took aim";
 }
 
 }  // namespace
