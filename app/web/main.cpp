@@ -15,6 +15,7 @@
 #include "app/GameApp.h"
 #include "app/WindowDriver.h"
 #include "engine/core/Connection.h"
+#include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/DebugOptions.h"
@@ -27,6 +28,7 @@ struct PageRun {
     std::unique_ptr<App::GameSession> session;
     long long frames = 0;
     long long bulletsFired = 0;
+    bool paused = false;
     Engine::ScopedConnection shots;
 };
 
@@ -67,6 +69,16 @@ EMSCRIPTEN_KEEPALIVE const char* ricochet_state() {
                   static_cast<long long>(KorvexGM::KorGm::PlayerId()));
     g_reply = text;
     return g_reply.c_str();
+}
+
+// The tab hidden (or the page leaving) and shown again, as the application's pause: the game
+// saves the player's values when paused. The page calls it at once, from the browser's event,
+// because no frame runs in a hidden tab, and none after the page has gone.
+EMSCRIPTEN_KEEPALIVE void ricochet_page_visible(int visible) {
+    Engine::World* world = g_run ? g_run->session->world() : nullptr;
+    if (!world || g_run->paused == !visible) return;
+    g_run->paused = !visible;
+    world->SendApplicationPause(g_run->paused);
 }
 
 EMSCRIPTEN_KEEPALIVE void ricochet_set_preference(const char* key, const char* value) {

@@ -38,15 +38,17 @@ Module["preRun"].push(function () {
         .finally(function () { removeRunDependency("ricochet-gm-settings"); });
 });
 
-// Copies the data folder to IndexedDB. The game calls it after every write of its store;
-// one copy runs at a time, and writes that arrive during it start one more after it. Before
+// Copies the data folder to IndexedDB. The game calls it after every write of its store; the
+// writes of one task (a save of many values) make one copy, started at the end of that task.
+// One copy runs at a time, and writes that arrive during it start one more after it. Before
 // the saved data has been read back there is nothing to copy, and a copy would replace the
 // saved data with the empty folder.
 (function () {
+    var scheduled = false;
     var syncing = false;
     var again = false;
-    function persist() {
-        if (!Module["ricochetUserDataLoaded"]) return;
+    function copy() {
+        scheduled = false;
         if (syncing) {
             again = true;
             return;
@@ -57,15 +59,47 @@ Module["preRun"].push(function () {
             syncing = false;
             if (again) {
                 again = false;
-                persist();
+                copy();
             }
         });
     }
+    function persist() {
+        if (!Module["ricochetUserDataLoaded"] || scheduled) return;
+        scheduled = true;
+        queueMicrotask(copy);
+    }
     Module["ricochetPersistUserData"] = persist;
-    // A tab closed or hidden right after a write still gets its copy started.
-    addEventListener("pagehide", persist);
+
+    // A page that is going runs no more tasks after this one, and a copy takes several: the
+    // folder's files are put into IndexedDB in one transaction issued and committed at once
+    // (IDBFS's own entries), which the browser completes after the page has gone.
+    function copyAtOnce() {
+        var db = IDBFS.dbs[RICOCHET_DATA_DIR];
+        if (!Module["ricochetUserDataLoaded"] || !db) return;
+        var store = db.transaction([IDBFS.DB_STORE_NAME], "readwrite").objectStore(IDBFS.DB_STORE_NAME);
+        FS.readdir(RICOCHET_DATA_DIR).forEach(function (name) {
+            var path = PATH.join2(RICOCHET_DATA_DIR, name);
+            if (!FS.isFile(FS.stat(path).mode)) return;
+            IDBFS.loadLocalEntry(path, function (error, entry) {
+                if (!error) IDBFS.storeRemoteEntry(store, path, entry, function () {});
+            });
+        });
+        // Without it the transaction waits for the page's next task, which never comes.
+        if (store.transaction.commit) store.transaction.commit();
+    }
+
+    // A hidden tab is the game's pause, in which it saves the player's values; leaving the page
+    // pauses it for good. No frame runs then, so the game is told from the event itself.
+    function visible(shown) {
+        if (Module["ricochetReady"]) _ricochet_page_visible(shown ? 1 : 0);
+        persist();
+    }
+    addEventListener("pagehide", function () {
+        if (Module["ricochetReady"]) _ricochet_page_visible(0);
+        copyAtOnce();
+    });
     document.addEventListener("visibilitychange", function () {
-        if (document.visibilityState === "hidden") persist();
+        visible(document.visibilityState === "visible");
     });
 })();
 

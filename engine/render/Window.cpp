@@ -151,16 +151,9 @@ WindowEvents Window::PumpEvents() {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         out.focused = false;
                         break;
-                    // A hidden browser tab is the page's minimised window.
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        if (!PacedByDisplay()) break;
-                        [[fallthrough]];
                     case SDL_WINDOWEVENT_MINIMIZED:
                         if (!_paused) out.paused = _paused = true;
                         break;
-                    case SDL_WINDOWEVENT_SHOWN:
-                        if (!PacedByDisplay()) break;
-                        [[fallthrough]];
                     case SDL_WINDOWEVENT_RESTORED:
                         if (_paused) {
                             _paused = false;

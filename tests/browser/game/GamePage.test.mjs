@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 
 import { countDifferingPixels, motionMask, withBrowser } from '../support/Browser.mjs';
 import { serveFolder } from '../support/StaticServer.mjs';
+import { storedUpTo } from '../support/StoredData.mjs';
 
 const pageDir = process.argv[2];
 if (!pageDir) {
@@ -36,20 +37,6 @@ async function settledPicture(browser, frames) {
 
 const waitForReady = (browser) => browser.waitFor('Module.ricochetReady === true', {
   timeoutMs: 60000, what: 'the first frame of the game (Module.ricochetReady)',
-});
-
-// The newest time stamp of the files the page keeps in IndexedDB (emscripten's IDBFS keeps
-// the data folder in a database named after it, /data).
-const storedUpTo = () => new Promise((resolve) => {
-  const open = indexedDB.open('/data');
-  open.onerror = () => resolve(0);
-  open.onsuccess = () => {
-    const db = open.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(0);
-    const all = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAll();
-    all.onsuccess = () => resolve(Math.max(0, ...all.result.map((e) => e.timestamp.getTime())));
-    all.onerror = () => resolve(0);
-  };
 });
 
 const site = await serveFolder(pageDir);

@@ -1,0 +1,134 @@
+// The game's page served by the reference GM service itself, as scripts/play-web serves it, in
+// headless Chromium: the game's first call to the service is answered from the page (HTTPS,
+// same origin), a straight shot wins level 1, CLAIM brings level 2, and after the tab is hidden
+// and the page reloaded it is back at level 2 as the same GM player (both kept in IndexedDB).
+//   node LevelsWithService.test.mjs <build-web>/app/web <native build with gm-server>
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { withBrowser } from '../support/Browser.mjs';
+import { storedUpTo } from '../support/StoredData.mjs';
+
+const [pageDir, serverBuild] = process.argv.slice(2);
+if (!pageDir || !serverBuild) {
+  console.error('usage: node LevelsWithService.test.mjs <page folder> <build folder of gm-server>');
+  process.exit(2);
+}
+const sourceDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+
+// Starts services/gm-server/run on a free port with its state in `home` and `webRoot` at "/";
+// resolves with the port once the service says it listens.
+function startService(home, webRoot) {
+  const child = spawn(join(sourceDir, 'services/gm-server/run'), [], {
+    env: { ...process.env, GM_SERVER_HOME: home, GM_SERVER_BUILD: serverBuild,
+           GM_SERVER_WEB_ROOT: webRoot, PORT: '0' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  const port = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the GM service did not start:\n${output}`)), 60000);
+    const read = (chunk) => {
+      output += chunk;
+      const m = /listening on port (\d+)/.exec(output);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => reject(new Error(`the GM service ended (${code}):\n${output}`)));
+  });
+  return { child, port };
+}
+
+const state = async (browser) => JSON.parse(await browser.evaluate('Module.ricochetState()'));
+const waitForReady = (browser) => browser.waitFor('Module.ricochetReady === true', {
+  timeoutMs: 60000, what: 'the first frame of the game (Module.ricochetReady)',
+});
+// The picture's mean brightness, 0 to 1.
+const brightness = (shot) => {
+  let sum = 0;
+  for (let i = 0; i < shot.rgba.length; i += 4) sum += shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2];
+  return sum / ((shot.rgba.length / 4) * 3 * 255);
+};
+
+const scratch = mkdtempSync(join(tmpdir(), 'ricochet-levels-'));
+const webRoot = join(scratch, 'web');
+const home = join(scratch, 'gm');
+let service;
+try {
+  // The page's files and, beside them, the game's id and key from the service's config.
+  mkdirSync(webRoot);
+  mkdirSync(home);
+  for (const file of ['index.html', 'ricochet.js', 'ricochet.wasm', 'ricochet.data'])
+    copyFileSync(join(pageDir, file), join(webRoot, file));
+  service = startService(home, webRoot);
+  const port = await service.port;
+  const game = JSON.parse(readFileSync(join(home, 'config.json'), 'utf8')).games[0];
+  writeFileSync(join(webRoot, 'gm.json'), JSON.stringify({ gameId: game.gameId, secretKey: game.secretKey }),
+                { mode: 0o600 });
+
+  await withBrowser({ width: 540, height: 960, timeoutMs: 60000 }, async (browser) => {
+    await browser.open(`https://127.0.0.1:${port}/`);
+    await waitForReady(browser);
+    await browser.waitFor('JSON.parse(Module.ricochetState()).gmPlayerId > 0', {
+      timeoutMs: 30000, what: "the GM service's answer to the game's first call",
+    });
+    const player = (await state(browser)).gmPlayerId;
+    assert.equal((await state(browser)).level, 1);
+
+    // Level 1 has one enemy straight ahead: a finger pulls straight back and lets go (the
+    // other page test aims with the mouse).
+    await browser.waitForFrames(90);
+    const level = await browser.screenshot();
+    await browser.touchDrag({ x: 270, y: 700 }, { x: 270, y: 620 }, { steps: 6 });
+    await browser.waitFor('JSON.parse(Module.ricochetState()).bulletsFired === 1', {
+      timeoutMs: 5000, what: 'the shot',
+    });
+
+    // The won level's panel darkens the picture; once it has come in, CLAIM (the green
+    // button below the reward) brings the next level.
+    const deadline = Date.now() + 40000;
+    while (brightness(await browser.screenshot()) > brightness(level) * 0.6) {
+      assert.ok(Date.now() < deadline, 'the LEVEL COMPLETE panel never covered the level');
+      await browser.waitForFrames(10);
+    }
+    await browser.waitForFrames(60);
+    await browser.mouseMove(270, 680);
+    await browser.mouseDown(270, 680);
+    await browser.waitForFrames(2);
+    await browser.mouseUp(270, 680);
+    await browser.waitFor('JSON.parse(Module.ricochetState()).level === 2', {
+      timeoutMs: 20000, what: 'level 2 after CLAIM',
+    });
+
+    // Hidden, the page pauses the game, which saves the player's values, and the page copies
+    // them to IndexedDB (what the page's visibility handler does, called as it calls it); the
+    // level and the GM player then come back after a reload.
+    const hiddenAt = await browser.evaluate(() => {
+      const now = Date.now();
+      _ricochet_page_visible(0);
+      return now;
+    });
+    await browser.waitFor(`(${storedUpTo})().then((t) => t >= ${hiddenAt})`, {
+      timeoutMs: 10000, what: "the player's values stored in IndexedDB",
+    });
+    await browser.reload();
+    await waitForReady(browser);
+    const back = await state(browser);
+    assert.equal(back.level, 2);
+    await browser.waitFor('JSON.parse(Module.ricochetState()).gmPlayerId > 0', {
+      timeoutMs: 30000, what: 'the GM player after the reload',
+    });
+    assert.equal((await state(browser)).gmPlayerId, player, 'the same GM player after the reload');
+  });
+} finally {
+  if (service) service.child.kill();
+  rmSync(scratch, { recursive: true, force: true });
+}
+console.log('passed: two levels against the GM service, kept across a reload');
