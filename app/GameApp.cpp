@@ -137,6 +137,10 @@ Engine::World* GameSession::world() {
     return _state->world ? &*_state->world : nullptr;
 }
 
+int GameSession::errorsLogged() const {
+    return _state->errors.errors();
+}
+
 bool GameSession::Start() {
     State& s = *_state;
     const AppOptions& options = s.options;

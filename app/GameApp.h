@@ -38,6 +38,8 @@ public:
 
     // The running world; null before Start.
     Engine::World* world();
+    // The errors (and exceptions) logged since the session was made.
+    int errorsLogged() const;
 
 private:
     struct State;

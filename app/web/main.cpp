@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AppOptions.h"
@@ -16,6 +17,7 @@
 #include "app/WindowDriver.h"
 #include "engine/core/Connection.h"
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/DebugOptions.h"
@@ -34,6 +36,16 @@ struct PageRun {
 
 PageRun* g_run = nullptr;
 std::string g_reply;
+
+// The log's lines on the browser's console at their level, so that errors show as errors.
+void LogToConsole(Engine::LogChannel channel, std::string_view text) {
+    int flags = EM_LOG_CONSOLE;
+    if (channel == Engine::LogChannel::Warning) flags |= EM_LOG_WARN;
+    if (channel == Engine::LogChannel::Error || channel == Engine::LogChannel::Exception) {
+        flags |= EM_LOG_ERROR;
+    }
+    emscripten_log(flags, "%.*s", static_cast<int>(text.size()), text.data());
+}
 
 void ShowStatus(const std::string& text) {
     EM_ASM(
@@ -57,16 +69,18 @@ void Frame() {
 }  // namespace
 
 // What the page's tests and tools read and set (page.js wraps them as Module functions). The
-// GM player id is the service's answer to the game's first call, 0 until one came.
+// GM player id is the service's answer to the game's first call, 0 until one came; errors
+// counts the errors the game logged.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* ricochet_state() {
-    char text[200];
+    char text[220];
     std::snprintf(text, sizeof text,
-                  R"({"frames":%lld,"bulletsFired":%lld,"level":%d,"gmPlayerId":%lld})",
+                  R"({"frames":%lld,"bulletsFired":%lld,"level":%d,"gmPlayerId":%lld,"errors":%d})",
                   g_run ? g_run->frames : 0, g_run ? g_run->bulletsFired : 0,
                   static_cast<int>(Game::DebugOptions::Level()),
-                  static_cast<long long>(KorvexGM::KorGm::PlayerId()));
+                  static_cast<long long>(KorvexGM::KorGm::PlayerId()),
+                  g_run ? g_run->session->errorsLogged() : 0);
     g_reply = text;
     return g_reply.c_str();
 }
@@ -95,6 +109,7 @@ EMSCRIPTEN_KEEPALIVE const char* ricochet_get_preference(const char* key) {
 }
 
 int main(int argc, char** argv) {
+    Engine::Log::SetSink(LogToConsole);
     std::vector<std::string> args(argv + 1, argv + argc);
     App::AppOptions options;
     options.contentDir = "/content";

@@ -106,6 +106,8 @@ try {
       timeoutMs: 5000, what: 'a bullet fired after the finger was lifted',
     });
     assert.equal((await state(browser)).bulletsFired, 1);
+    // The game logged no error (they also reach the console as errors, which fail the test).
+    assert.equal((await state(browser)).errors, 0);
   });
 } finally {
   await site.close();

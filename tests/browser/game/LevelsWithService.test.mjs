@@ -126,6 +126,7 @@ try {
       timeoutMs: 30000, what: 'the GM player after the reload',
     });
     assert.equal((await state(browser)).gmPlayerId, player, 'the same GM player after the reload');
+    assert.equal((await state(browser)).errors, 0, 'errors logged by the game');
   });
 } finally {
   if (service) service.child.kill();
