@@ -137,6 +137,10 @@ Engine::World* GameSession::world() {
     return _state->world ? &*_state->world : nullptr;
 }
 
+std::int64_t GameSession::frames() const {
+    return _state->frames;
+}
+
 int GameSession::errorsLogged() const {
     return _state->errors.errors();
 }

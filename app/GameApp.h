@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,7 +39,9 @@ public:
 
     // The running world; null before Start.
     Engine::World* world();
-    // The errors (and exceptions) logged since the session was made.
+    // The frames stepped so far, and the errors (and exceptions) logged since the session was
+    // made.
+    std::int64_t frames() const;
     int errorsLogged() const;
 
 private:

@@ -28,7 +28,6 @@ namespace {
 struct PageRun {
     std::unique_ptr<App::WindowDriver> driver;
     std::unique_ptr<App::GameSession> session;
-    long long frames = 0;
     long long bulletsFired = 0;
     bool paused = false;
     Engine::ScopedConnection shots;
@@ -57,7 +56,7 @@ void ShowStatus(const std::string& text) {
 
 void Frame() {
     if (g_run->session->Frame(*g_run->driver)) {
-        if (++g_run->frames == 1) EM_ASM({ Module["ricochetReady"] = true; });
+        if (g_run->session->frames() == 1) EM_ASM({ Module["ricochetReady"] = true; });
         return;
     }
     emscripten_cancel_main_loop();
@@ -77,8 +76,8 @@ EMSCRIPTEN_KEEPALIVE const char* ricochet_state() {
     char text[220];
     std::snprintf(text, sizeof text,
                   R"({"frames":%lld,"bulletsFired":%lld,"level":%d,"gmPlayerId":%lld,"errors":%d})",
-                  g_run ? g_run->frames : 0, g_run ? g_run->bulletsFired : 0,
-                  static_cast<int>(Game::DebugOptions::Level()),
+                  g_run ? static_cast<long long>(g_run->session->frames()) : 0,
+                  g_run ? g_run->bulletsFired : 0, static_cast<int>(Game::DebugOptions::Level()),
                   static_cast<long long>(KorvexGM::KorGm::PlayerId()),
                   g_run ? g_run->session->errorsLogged() : 0);
     g_reply = text;

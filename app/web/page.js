@@ -14,9 +14,14 @@ Module["preRun"].push(function () {
     FS.mkdirTree(RICOCHET_DATA_DIR);
     FS.mount(IDBFS, {}, RICOCHET_DATA_DIR);
     addRunDependency("ricochet-user-data");
+    // When they cannot be read, nothing is copied back either, so that this visit's fresh
+    // store never replaces them.
     FS.syncfs(true, function (error) {
-        if (error) console.error("ricochet: the saved data could not be read: " + error);
-        Module["ricochetUserDataLoaded"] = true;
+        if (error) {
+            console.error("ricochet: the saved data could not be read, so this visit saves nothing: " + error);
+        } else {
+            Module["ricochetUserDataLoaded"] = true;
+        }
         removeRunDependency("ricochet-user-data");
     });
 

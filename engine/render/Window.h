@@ -8,6 +8,12 @@
 
 namespace Engine {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kPacedByDisplay = true;
+#else
+inline constexpr bool kPacedByDisplay = false;
+#endif
+
 // What the window reported since the last pump, besides the input it queued.
 struct WindowEvents {
     std::optional<bool> paused;   // minimised (true) or restored
@@ -42,29 +48,17 @@ public:
     void SetVSyncCount(int count);
     // True where the platform calls each frame at the display's pace (the browser's
     // animation frame), so the app must neither wait for vertical blanks nor sleep.
-    static constexpr bool PacedByDisplay() {
-#ifdef __EMSCRIPTEN__
-        return true;
-#else
-        return false;
-#endif
-    }
+    static constexpr bool PacedByDisplay() { return kPacedByDisplay; }
     // Shows the frame drawn to the default framebuffer.
     void Swap();
 
     // The window's size in pixels of its framebuffer (larger than its size on high-DPI).
     int drawableWidth() const;
     int drawableHeight() const;
-    bool isGles() const {
-        return _gles;
-    }
+    bool isGles() const { return _gles; }
     // "OpenGL ES 3.2 Mesa ..." as the driver reports it.
-    const std::string& glVersion() const {
-        return _glVersion;
-    }
-    bool closed() const {
-        return _closed;
-    }
+    const std::string& glVersion() const { return _glVersion; }
+    bool closed() const { return _closed; }
 
     // A window point (from the top-left, in window units) as a screen pixel of the game.
     Vector2 ToScreen(Vector2 windowPoint) const;
