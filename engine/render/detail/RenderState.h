@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Matrix4.h"
@@ -58,6 +59,22 @@ struct Transparent {
     size_t instance;  // index into the transparent instance list
 };
 
+// What one frame's passes share: the sky's colours, the camera and the light as the frame
+// sees them, and where each list starts in the uploaded instance buffer.
+struct FrameView {
+    Color top, horizon, bottom, ground;
+    const Camera* camera = nullptr;  // null: the frame is only the sky's clear and the canvases
+    Vector3 cameraPosition;
+    Quaternion cameraRotation;
+    Matrix4 viewProjection;
+    Matrix4 lightViewProjection;
+    Vector3 towardsLight;
+    Color lightColor;  // times the intensity
+    float shadowStrength = 0;
+    size_t opaqueStart[6]{};
+    size_t transparentStart = 0;
+};
+
 }  // namespace RenderDetail
 
 struct RenderSystem::Impl {
@@ -107,6 +124,21 @@ struct RenderSystem::Impl {
     void EnsureTarget(int w, int h);
     void EnsureInstanceCapacity(size_t count);
     GLuint Sprite(const std::string& path);
+
+    // The 3D passes, in drawing order (ScenePass.cpp).
+    RenderDetail::FrameView BeginFrame(const Camera* camera, RenderStats& stats);
+    void LookThroughCamera(World& world, RenderDetail::FrameView& view);
+    void GatherMeshes(World& world, RenderDetail::FrameView& view, RenderStats& stats);
+    void ShadowPass(const RenderDetail::FrameView& view, RenderStats& stats);
+    void SkyPass(const RenderDetail::FrameView& view);
+    void OpaquePass(const RenderDetail::FrameView& view, RenderStats& stats);
+    void TransparentPass(const RenderDetail::FrameView& view, RenderStats& stats);
+    void ParticlePass(World& world, const RenderDetail::FrameView& view, RenderStats& stats);
+    void WorldLabelPass(World& world, const RenderDetail::FrameView& view, RenderStats& stats);
+    // The canvases, then the multisampled target resolved (and shown scaled to the window).
+    void CanvasPass(World& world, RenderStats& stats);
+    void Resolve();
+    void Present(Window& window);
 
     // The UI pass: canvases over the 3D view (UiPass.cpp).
     void CollectCanvases(World& world);

@@ -174,6 +174,21 @@ void RenderSystem::Impl::CollectCanvases(World& world) {
     }
 }
 
+void RenderSystem::Impl::CanvasPass(World& world, RenderStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    spriteVertices.clear();
+    spriteBatches.clear();
+    CollectCanvases(world);
+    DrawSprites(Matrix4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height),
+                                      -1000, 1000),
+                stats);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
 void RenderSystem::Impl::DrawSprites(const Matrix4& viewProjection, RenderStats& stats) {
     if (spriteVertices.empty()) return;
     UploadAtlas();
