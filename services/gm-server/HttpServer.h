@@ -1,23 +1,35 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "services/gm-server/AccessLog.h"
+#include "services/gm-server/ConnectionLimits.h"
 #include "services/gm-server/GmService.h"
 #include "services/gm-server/StaticFiles.h"
+#include "services/gm-server/WorkerPool.h"
 
 struct MHD_Daemon;
 
 namespace GmServer {
 
-// The service over HTTP (HTTPS when given a certificate and key, PEM text), on libmicrohttpd
-// with a thread per connection, so that a delayed answer holds up only its own connection.
+// The service over HTTP (HTTPS when given a certificate and key, PEM text), on libmicrohttpd.
+// A few event-loop threads (epoll) hold the connections, do TLS and read requests; the
+// service's work (the store) runs on a pool of workers fed by a bounded queue, so a slow
+// store never stalls a connection's handshake and a full queue is answered 503 with
+// Retry-After at once. Connections are capped in all and per peer address (503 beyond a cap,
+// closed unanswered well beyond it); one that brings no request within `firstRequestSeconds`
+// of connecting, or none for `idleSeconds` after one, is closed.
 // Request bodies are read whole up to `maxBodyBytes`; a longer one is answered with 413.
 // With a web root, the files of that folder are served at "/" (GET and HEAD) beside the
-// service, which keeps "/gm" and "/admin/", so a page and its GM calls share one origin.
+// service, which keeps "/gm", "/admin/" and "/healthz", so a page and its GM calls share one
+// origin. "/healthz" answers 200 while `health` does (the store answers), else 503.
 class HttpServer {
 public:
     struct Options {
@@ -26,6 +38,16 @@ public:
         std::string certificatePem, keyPem;
         std::size_t maxBodyBytes = std::size_t{4} << 20;
         std::string webRoot;  // empty: no static files
+        int eventThreads = 4;
+        int workers = 8;
+        std::size_t queueLimit = 1024;
+        std::size_t maxConnections = 16000;  // lowered to what the open-file limit allows
+        std::size_t maxConnectionsPerAddress = 2000;
+        unsigned firstRequestSeconds = 5;
+        unsigned idleSeconds = 30;
+        bool reusePort = false;  // SO_REUSEPORT: several processes share the port
+        std::function<bool(std::string& error)> health;  // none: always healthy
+        AccessLog* accessLog = nullptr;                  // none: no access log
     };
 
     HttpServer(GmService& service, Options options);
@@ -33,24 +55,26 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // False, with `error` set, when the port cannot be taken, TLS cannot start or the web
-    // root is not a folder.
+    // False, with `error` naming the address and the cause, when the port cannot be taken,
+    // TLS cannot start with the certificate and key, or the web root is not a folder.
     bool Start(std::string& error);
-    void Stop();
+    // Stops taking connections, answers the requests in flight (for up to `drain`; injected
+    // delays end at once), then closes every connection.
+    void Stop(std::chrono::milliseconds drain = std::chrono::seconds(10));
     uint16_t Port() const { return _port; }
 
-    GmService& service() { return _service; }
-    const Options& options() const { return _options; }
-    bool IsStopping() const { return _stopping; }
-    const StaticFiles* files() const { return _files ? &*_files : nullptr; }
-
 private:
+    struct Callbacks;
+
     GmService& _service;
     Options _options;
     std::optional<StaticFiles> _files;
+    std::unique_ptr<WorkerPool> _pool;
+    std::unique_ptr<ConnectionLimits> _limits;
     MHD_Daemon* _daemon = nullptr;
     uint16_t _port = 0;
     std::atomic<bool> _stopping{false};
+    std::atomic<int> _inFlight{0};  // requests begun and not yet completed
 };
 
 }  // namespace GmServer

@@ -1,20 +1,31 @@
-// The reference GM web service. Stops cleanly on SIGTERM or SIGINT.
+// The reference GM web service. On SIGTERM or SIGINT it stops taking connections, answers
+// the requests in flight and ends.
 //
 //   gm-server --config config.json [--db gm.sqlite] [--cert server.pem --key server.key]
 //             [--port 8443] [--bind 127.0.0.1] [--max-body BYTES] [--web-root DIR]
+//             [--reuse-port] [--access-log FILE|-] [--threads N] [--workers N] [--queue N]
+//             [--max-connections N] [--max-connections-per-address N]
+//             [--first-request-seconds N] [--idle-seconds N]
 //
 // With --web-root it also serves the files of DIR at "/" (the service keeps "/gm").
 // With --port 0 it takes a free port. Once it serves, it prints "listening on port N" as
-// its first line of standard output.
+// its first line of standard output. --reuse-port lets several processes share the port.
+// --access-log writes a line per request to FILE (appended) or standard output.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "services/gm-server/AccessLog.h"
 #include "services/gm-server/GmService.h"
 #include "services/gm-server/GmStore.h"
 #include "services/gm-server/HttpServer.h"
@@ -35,14 +46,49 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return text.str();
 }
 
+// As many connections as the system lets this process hold.
+void RaiseOpenFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == files.rlim_max) return;
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// The numeric options and where each goes.
+struct NumberOption {
+    const char* name;
+    unsigned long long min, max;
+    std::function<void(unsigned long long)> set;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, dbPath = "gm-server.sqlite", certPath, keyPath;
+    std::string configPath, dbPath = "gm-server.sqlite", certPath, keyPath, accessLogPath;
     GmServer::HttpServer::Options options;
     options.port = 8443;
+    const auto count = [](auto& field) {
+        return [&field](unsigned long long n) {
+            field = static_cast<std::decay_t<decltype(field)>>(n);
+        };
+    };
+    const NumberOption numbers[] = {
+        {"--port", 0, 65535, count(options.port)},
+        {"--max-body", 0, SIZE_MAX, count(options.maxBodyBytes)},
+        {"--threads", 1, 1024, count(options.eventThreads)},
+        {"--workers", 1, 1024, count(options.workers)},
+        {"--queue", 1, 1'000'000, count(options.queueLimit)},
+        {"--max-connections", 1, 1'000'000, count(options.maxConnections)},
+        {"--max-connections-per-address", 1, 1'000'000, count(options.maxConnectionsPerAddress)},
+        {"--first-request-seconds", 1, 3600, count(options.firstRequestSeconds)},
+        {"--idle-seconds", 1, 3600, count(options.idleSeconds)},
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--reuse-port") {
+            options.reusePort = true;
+            continue;
+        }
         if (i + 1 >= argc) return Fail("missing the value of " + arg);
         const std::string value = argv[++i];
         if (arg == "--config") {
@@ -57,16 +103,19 @@ int main(int argc, char** argv) {
             options.webRoot = value;
         } else if (arg == "--bind") {
             options.bindAddress = value;
-        } else if (arg == "--port" || arg == "--max-body") {
+        } else if (arg == "--access-log") {
+            accessLogPath = value;
+        } else if (const auto* number =
+                       std::find_if(std::begin(numbers), std::end(numbers),
+                                    [&](const NumberOption& o) { return arg == o.name; });
+                   number != std::end(numbers)) {
             char* end = nullptr;
             const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || (arg == "--port" && n > 65535))
-                return Fail("not a number for " + arg + ": " + value);
-            if (arg == "--port") {
-                options.port = static_cast<uint16_t>(n);
-            } else {
-                options.maxBodyBytes = static_cast<std::size_t>(n);
-            }
+            if (value.empty() || value[0] == '-' || *end != '\0' || n < number->min ||
+                n > number->max)
+                return Fail("not a number for " + arg + " (" + std::to_string(number->min) +
+                            " to " + std::to_string(number->max) + "): " + value);
+            number->set(n);
         } else {
             return Fail("unknown option " + arg);
         }
@@ -86,6 +135,13 @@ int main(int argc, char** argv) {
     } else {
         std::cerr << "gm-server: no --cert and --key: serving plain HTTP\n";
     }
+    std::unique_ptr<GmServer::AccessLog> accessLog;
+    if (!accessLogPath.empty()) {
+        accessLog = GmServer::AccessLog::Open(accessLogPath, error);
+        if (!accessLog) return Fail(error);
+        options.accessLog = accessLog.get();
+    }
+    RaiseOpenFileLimit();
     std::unique_ptr<GmServer::GmStore> store = GmServer::GmStore::Open(dbPath, error);
     if (!store) return Fail(error);
 
@@ -104,6 +160,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    std::cerr << "gm-server: stopping: answering the requests in flight\n";
     server.Stop();
     std::cerr << "gm-server: stopped\n";
     return 0;

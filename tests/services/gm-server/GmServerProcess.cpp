@@ -1,5 +1,6 @@
 #include "tests/services/gm-server/GmServerProcess.h"
 
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -135,14 +136,51 @@ Engine::HttpResponse GmServerProcess::Post(const std::string& path, const Fields
     return response.value_or(Engine::HttpResponse());
 }
 
+GmServerProcess::RawReply GmServerProcess::PostWithHeaders(const std::string& path,
+                                                           const Fields& fields,
+                                                           const std::vector<std::string>& headers,
+                                                           const std::string& source) const {
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)curlReady;
+    Engine::HttpForm form;
+    for (const auto& [name, value] : fields)
+        form.AddField(name, value);
+    const std::string body = form.Encode();
+    const std::string url = "https://127.0.0.1:" + std::to_string(_port) + path;
+    RawReply reply;
+    CURL* easy = curl_easy_init();
+    curl_slist* list = nullptr;
+    for (const std::string& header : headers)
+        list = curl_slist_append(list, header.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO, _certificates.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 10L);
+    if (!source.empty()) curl_easy_setopt(easy, CURLOPT_INTERFACE, source.c_str());
+    const auto append = +[](char* data, std::size_t size, std::size_t n, void* out) {
+        static_cast<std::string*>(out)->append(data, size * n);
+        return size * n;
+    };
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &reply.headers);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, append);
+    if (curl_easy_perform(easy) == CURLE_OK)
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_slist_free_all(list);
+    curl_easy_cleanup(easy);
+    return reply;
+}
+
 bool GmServerProcess::InjectFault(const std::string& endpoint, const std::string& kind, int count,
                                   int status, int delayMs) const {
-    const Engine::HttpResponse r = Post("/admin/faults", {{"endpoint", endpoint},
-                                                          {"kind", kind},
-                                                          {"count", std::to_string(count)},
-                                                          {"status", std::to_string(status)},
-                                                          {"delayMs", std::to_string(delayMs)}});
-    return r.statusCode == 200;
+    const Fields fields = {{"endpoint", endpoint},
+                           {"kind", kind},
+                           {"count", std::to_string(count)},
+                           {"status", std::to_string(status)},
+                           {"delayMs", std::to_string(delayMs)}};
+    return PostWithHeaders("/admin/faults", fields, {"X-Gm-Admin: 1"}).status == 200;
 }
 
 std::vector<StoredRequest> GmServerProcess::Stored(const std::string& kind) const {

@@ -56,6 +56,16 @@ public:
     Engine::HttpResponse Post(const std::string& path, const Fields& fields,
                               int timeoutSeconds = 10) const;
     Fields CommonFields() const;
+    // A POST of `fields` with extra header lines ("Name: value"), for what the game's client
+    // never sends, from a client of its own (so it may run on any thread), from the local
+    // address `source` where one is given.
+    struct RawReply {
+        long status = 0;  // 0: no answer
+        std::string headers, body;
+    };
+    RawReply PostWithHeaders(const std::string& path, const Fields& fields,
+                             const std::vector<std::string>& headers = {},
+                             const std::string& source = "") const;
     // Injects a fault through the admin endpoint; false when it was refused.
     bool InjectFault(const std::string& endpoint, const std::string& kind, int count,
                      int status = 500, int delayMs = 0) const;

@@ -1,9 +1,16 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/StrictJson.h"
 #include "tests/services/gm-server/GmServerProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -82,7 +89,133 @@ TEST(GmServerProgram, TheFaultSwitchesOfTheAdminEndpointAndTheConfig) {
     const auto late = server.Post("/gm/initialize", init, 1);
     EXPECT_EQ(late.transportCode, 28);  // the client's 1 s time-out ended it
     EXPECT_FALSE(server.InjectFault("initialize", "explode", 1));
+    EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput();
+}
+
+TEST(GmServerProgram, TheAdminEndpointsRefuseWhatABrowserPageCouldSend) {
+    GmServerProcess server;
+    ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    const Fields drop = {{"endpoint", "initialize"}, {"kind", "drop"}, {"count", "5"}};
+    const struct {
+        const char* path;
+        std::vector<std::string> headers;
+    } refused[] = {
+        // A form a page posts to another site: no custom header is possible without a
+        // preflight, so the marker is missing.
+        {"/admin/faults", {"Content-Type: text/plain", "Origin: https://example.com"}},
+        {"/admin/faults", {}},
+        {"/admin/reset", {"Origin: https://example.com"}},
+        // A page that was allowed the header still names its origin.
+        {"/admin/faults", {"X-Gm-Admin: 1", "Origin: https://example.com"}},
+        {"/admin/faults", {"X-Gm-Admin: 1", "Origin: null"}},
+    };
+    for (const auto& c : refused) {
+        const auto r = server.PostWithHeaders(c.path, drop, c.headers);
+        EXPECT_EQ(r.status, 403) << c.path << " " << r.body;
+    }
+    const Fields init = With(server.CommonFields(), {{"deviceId", "d1"}});
+    EXPECT_EQ(server.Post("/gm/initialize", init).statusCode, 200);
+    EXPECT_EQ(server.PostWithHeaders("/admin/faults", drop, {"X-Gm-Admin: 1"}).status, 200);
+    EXPECT_EQ(server.Post("/gm/initialize", init).result, Engine::HttpResult::ConnectionError);
+    EXPECT_EQ(server.PostWithHeaders("/admin/reset", {}, {"X-Gm-Admin: 1"}).status, 200);
+    EXPECT_EQ(server.Post("/gm/initialize", init).statusCode, 200);
+}
+
+TEST(GmServerProgram, ATakenPortIsNamedWithItsCause) {
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(taken, 4), 0);
+    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    GmServerProcess server("", {"--port", port});
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_EQ(server.Stop(), 2);
+    const std::string errors = server.ErrorOutput();
+    EXPECT_NE(errors.find("cannot listen on 127.0.0.1:" + port +
+                          ": the port is taken by another program"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("certificate"), std::string::npos) << errors;
+    close(taken);
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(GmServerProgram, ProcessesWithReusePortShareOnePortAndAStore) {
+    TestSupport::TempDir dir;
+    const auto firstLog = dir.path() / "first.log", secondLog = dir.path() / "second.log";
+    GmServerProcess first("", {"--reuse-port", "--access-log", firstLog.string()});
+    ASSERT_TRUE(first.IsRunning()) << first.ErrorOutput();
+    const std::string port = std::to_string(first.Port());
+    // The second takes the first one's certificate too, so a client trusts both alike.
+    const auto& tls = first.Certificates();
+    GmServerProcess second("", {"--port", port, "--reuse-port", "--db", first.Database(), "--cert",
+                                tls.serverCert.string(), "--key", tls.serverKey.string(),
+                                "--access-log", secondLog.string()});
+    ASSERT_TRUE(second.IsRunning()) << second.ErrorOutput();
+    GmServerProcess without("", {"--port", port});
+    EXPECT_FALSE(without.IsRunning());
+    // The kernel gives each connection to either process; all land in the one store.
+    for (int i = 0; i < 20; ++i) {
+        const auto r = first.PostWithHeaders(
+            "/gm/initialize", With(first.CommonFields(), {{"deviceId", "d" + std::to_string(i)}}));
+        EXPECT_EQ(r.status, 200) << r.body;
+    }
+    EXPECT_EQ(first.Stored("initialize").size(), 20u);
+    EXPECT_EQ(second.Stop(), 0);
+    const std::size_t servedByFirst = Lines(firstLog).size();
+    EXPECT_GT(servedByFirst, 0u);
+    EXPECT_EQ(servedByFirst + Lines(secondLog).size(), 20u);
+    // With one stopped, the other serves the port alone.
+    for (int i = 0; i < 5; ++i) {
+        const auto r =
+            first.Post("/gm/initialize", With(first.CommonFields(), {{"deviceId", "x"}}));
+        EXPECT_EQ(r.statusCode, 200) << r.error;
+    }
+    EXPECT_EQ(first.Stored("initialize").size(), 25u);
+}
+
+TEST(GmServerProgram, TheAccessLogHasALinePerRequestWithoutTheForm) {
+    TestSupport::TempDir dir;
+    const std::filesystem::path log = dir.path() / "access.log";
+    GmServerProcess server("", {"--access-log", log.string()});
+    ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    const Fields init = With(server.CommonFields(), {{"deviceId", "secret-device"}});
+    ASSERT_EQ(server.Post("/gm/initialize", init).statusCode, 200);
+    ASSERT_EQ(server.Post("/gm/nothing%0Ahere", init).statusCode, 404);
+    ASSERT_TRUE(server.InjectFault("updateSession", "drop", 1));
+    server.Post("/gm/updateSession", With(server.CommonFields(), {{"playerId", "1"}}));
     EXPECT_EQ(server.Stop(), 0);
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_EQ(lines.size(), 4u);
+    const char* paths[] = {"/gm/initialize", "/gm/nothing%0Ahere", "/admin/faults",
+                           "/gm/updateSession"};
+    const char* statuses[] = {"200", "404", "200", "-"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream words(lines[i]);
+        std::string time, method, path, status, milliseconds, bytes, more;
+        words >> time >> method >> path >> status >> milliseconds >> bytes;
+        EXPECT_FALSE(words >> more) << lines[i];
+        EXPECT_EQ(time.size(), 24u) << lines[i];  // 2027-01-04T04:05:06.123Z
+        EXPECT_EQ(time.substr(10, 1) + time.substr(19, 1) + time.substr(23), "T.Z") << lines[i];
+        EXPECT_EQ(method, "POST");
+        EXPECT_EQ(path, paths[i]);
+        EXPECT_EQ(status, statuses[i]);
+        EXPECT_EQ(milliseconds.find_first_not_of("0123456789."), std::string::npos) << lines[i];
+        EXPECT_EQ(milliseconds.size() - milliseconds.find('.'), 4u) << lines[i];
+        EXPECT_EQ(bytes == "0", status == "-") << lines[i];
+        EXPECT_EQ(lines[i].find("secret"), std::string::npos) << lines[i];
+    }
 }
 
 TEST(GmServerProgram, ABadConfigIsRefusedWithAClearMessage) {
