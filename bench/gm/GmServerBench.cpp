@@ -1,8 +1,9 @@
 // The reference service's throughput for "updatePlayerProgress" over HTTPS on loopback:
-// N clients, each on its own kept-alive connection, posting reports one after another
-// (each stored in its own SQLite transaction, WAL with synchronous=NORMAL). Baseline: the
-// same clients with a wrong secret key, refused before anything is stored, which times the
-// HTTP, TLS and form work alone.
+// N clients, each on its own kept-alive connection, posting reports one after another, each
+// a new one (a stored row of its own): on SQLite (its own transaction, WAL with
+// synchronous=NORMAL) and on a private PostgreSQL cluster (the tests' one: fsync off). Baseline:
+// the same clients with a wrong secret key, refused before anything is stored, which times
+// the HTTP, TLS and form work alone.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -12,18 +13,31 @@
 #include <vector>
 
 #include "tests/services/gm-server/GmServerProcess.h"
+#include "tests/services/gm-server/PostgresCluster.h"
 
 namespace {
 
 constexpr int RequestsPerClient = 100;
 
-GmServerTests::GmServerProcess& Server() {
+// Each report's step lasts a different number of seconds, so no two are the same report.
+std::atomic<int64_t> nextDuration{1};
+
+bool Register(const GmServerTests::GmServerProcess& server) {
+    auto fields = server.CommonFields();
+    fields.emplace_back("deviceId", "bench-device");
+    return server.Post("/gm/initialize", fields).statusCode == 200;
+}
+
+GmServerTests::GmServerProcess& Server(bool postgresql) {
+    if (postgresql) {
+        static GmServerTests::GmServerProcess server(
+            "", {}, GmServerTests::PostgresCluster::Shared().FreshDatabase());
+        static const bool registered = Register(server);
+        (void)registered;
+        return server;
+    }
     static GmServerTests::GmServerProcess server;
-    static const bool registered = [] {
-        auto fields = server.CommonFields();
-        fields.emplace_back("deviceId", "bench-device");
-        return server.Post("/gm/initialize", fields).statusCode == 200;
-    }();
+    static const bool registered = Register(server);
     (void)registered;
     return server;
 }
@@ -33,17 +47,19 @@ std::size_t Ignore(char*, std::size_t size, std::size_t count, void*) {
 }
 
 // Posts `count` reports on one connection; the number that came back with status 200.
-int Client(const std::string& url, const std::string& ca, const std::string& body, int count) {
+int Client(const std::string& url, const std::string& ca, const std::string& head, int count) {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Ignore);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
     curl_slist* headers = curl_slist_append(nullptr, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     int ok = 0;
     for (int i = 0; i < count; ++i) {
+        const std::string body =
+            head + std::to_string(nextDuration++) + "%2C%22status%22%3A1%7D%5D";
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
         long status = 0;
         if (curl_easy_perform(easy) == CURLE_OK)
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -54,22 +70,21 @@ int Client(const std::string& url, const std::string& ca, const std::string& bod
     return ok;
 }
 
-void Run(benchmark::State& state, const std::string& secretKey) {
-    GmServerTests::GmServerProcess& server = Server();
+void Run(benchmark::State& state, const std::string& secretKey, bool postgresql) {
+    GmServerTests::GmServerProcess& server = Server(postgresql);
     if (!server.IsRunning()) return state.SkipWithError("gm-server did not start");
     const int clients = static_cast<int>(state.range(0));
     const std::string url = server.BaseUrl() + "/updatePlayerProgress";
     const std::string ca = server.Certificates().caFile.string();
-    const std::string body =
+    const std::string head =
         "clientApiVersion=1.1&secretKey=" + secretKey + "&gameId=42&playerId=1&progress=" +
-        "%5B%7B%22stepName%22%3A%22L001%22%2C%22stepCount%22%3A1%2C%22stepDuration%22%3A12%2C"
-        "%22status%22%3A1%7D%5D";
+        "%5B%7B%22stepName%22%3A%22L001%22%2C%22stepCount%22%3A1%2C%22stepDuration%22%3A";
     int failed = 0;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         std::atomic<int> ok{0};
         for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&] { ok += Client(url, ca, body, RequestsPerClient); });
+            threads.emplace_back([&] { ok += Client(url, ca, head, RequestsPerClient); });
         for (auto& t : threads)
             t.join();
         failed += clients * RequestsPerClient - ok;
@@ -79,12 +94,21 @@ void Run(benchmark::State& state, const std::string& secretKey) {
 }
 
 void BM_GmServerProgressReports(benchmark::State& state) {
-    Run(state, GmServerTests::GmServerProcess::SecretKey);
+    Run(state, GmServerTests::GmServerProcess::SecretKey, false);
 }
 BENCHMARK(BM_GmServerProgressReports)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_GmServerProgressReportsPostgresql(benchmark::State& state) {
+    Run(state, GmServerTests::GmServerProcess::SecretKey, true);
+}
+BENCHMARK(BM_GmServerProgressReportsPostgresql)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_GmServerRefusedBeforeStorageBaseline(benchmark::State& state) {
-    Run(state, "wrong-key");
+    Run(state, "wrong-key", false);
 }
 BENCHMARK(BM_GmServerRefusedBeforeStorageBaseline)
     ->Arg(1)

@@ -1,24 +1,14 @@
 #include "services/gm-server/GmService.h"
 
-#include <array>
-#include <charconv>
 #include <chrono>
 
 #include "engine/core/StrictJson.h"
 #include "foundation/json/JsonText.h"
+#include "services/gm-server/Endpoints.h"
 
 namespace GmServer {
 
 namespace {
-
-constexpr std::array<std::string_view, 8> Endpoints = {"initialize",
-                                                       "performance",
-                                                       "updatePlayerProgress",
-                                                       "updateSession",
-                                                       "payment",
-                                                       "updatePlayerPushAttributes",
-                                                       "updatePlayerAdvertiserId",
-                                                       "updatePlayerAbTestAttributes"};
 
 Reply Json(int status, Engine::Value::Map members) {
     return Reply{status, KorvexUtils::JsonText::Write(Engine::Value(std::move(members)))};
@@ -26,15 +16,6 @@ Reply Json(int status, Engine::Value::Map members) {
 
 Reply Error(int status, int code, const std::string& message) {
     return Json(status, {{"ServerReturnCode", code}, {"error", message}});
-}
-
-std::optional<int64_t> ParseInteger(const std::string* text) {
-    if (text == nullptr) return std::nullopt;
-    int64_t value = 0;
-    const char* end = text->data() + text->size();
-    const auto [at, error] = std::from_chars(text->data(), end, value);
-    if (text->empty() || error != std::errc() || at != end) return std::nullopt;
-    return value;
 }
 
 // Compares without stopping at the first difference, so the time says nothing of the key.
@@ -73,13 +54,6 @@ GmService::GmService(ServerConfig config, GmStore& store)
     }
 }
 
-bool GmService::IsEndpoint(std::string_view name) {
-    for (std::string_view e : Endpoints) {
-        if (e == name) return true;
-    }
-    return false;
-}
-
 void GmService::SetFault(const std::string& endpoint, Fault fault) {
     std::lock_guard lock(_faultsMutex);
     _faults[endpoint] = std::move(fault);
@@ -104,7 +78,8 @@ Reply GmService::Handle(std::string_view method, std::string_view path, std::str
         return Admin(path, *fields);
     }
     const std::string name(path.substr(path.rfind('/') + 1));
-    if (!IsEndpoint(name)) return Error(404, -1, "no such endpoint: " + name);
+    const GmServer::Endpoint* endpoint = FindEndpoint(name);
+    if (endpoint == nullptr) return Error(404, -1, "no such endpoint: " + name);
     std::chrono::milliseconds delay{0};
     if (const std::optional<Fault> fault = TakeFault(name)) {
         if (fault->kind == "status") return Error(fault->status, -1, "injected failure");
@@ -113,12 +88,12 @@ Reply GmService::Handle(std::string_view method, std::string_view path, std::str
         if (fault->kind == "drop") return Reply{0, "", {}, true};
         if (fault->kind == "delay") delay = std::chrono::milliseconds(fault->delayMs);
     }
-    Reply reply = Endpoint(name, *fields);
+    Reply reply = Serve(*endpoint, *fields);
     reply.delay = delay;
     return reply;
 }
 
-Reply GmService::Endpoint(const std::string& name, const Fields& fields) {
+Reply GmService::Serve(const Endpoint& endpoint, const Fields& fields) {
     if (Find(fields, "clientApiVersion") == nullptr)
         return Error(200, 1, "clientApiVersion is missing");
     const std::optional<int64_t> gameId = ParseInteger(Find(fields, "gameId"));
@@ -128,61 +103,60 @@ Reply GmService::Endpoint(const std::string& name, const Fields& fields) {
     const std::string* key = Find(fields, "secretKey");
     if (game == _config.secretKeys.end() || key == nullptr || !SameKey(*key, game->second))
         return Error(200, 2, "unknown game or wrong secret key");
-    if (name == "initialize") return Initialize(game->first, fields);
-    return Report(name, game->first, fields);
+    // The performance report names the device; its player id, when sent, must be known.
+    std::optional<int64_t> playerId;
+    const std::string* playerText = Find(fields, "playerId");
+    if (endpoint.player == PlayerRule::Required ||
+        (endpoint.player == PlayerRule::Optional && playerText != nullptr)) {
+        playerId = ParseInteger(playerText);
+        if (!playerId) return Error(200, 1, "playerId is missing or not an integer");
+    }
+    if (const std::optional<FieldProblem> problem = CheckFields(endpoint, fields))
+        return Error(200, problem->code, problem->message);
+    std::string error;
+    if (playerId) {
+        const std::optional<bool> known = _store.IsPlayer(game->first, *playerId, error);
+        if (!known) return Error(500, -1, "storage failed: " + error);
+        if (!*known) return Error(200, 3, "unknown player");
+    }
+    if (endpoint.player == PlayerRule::None) return Initialize(game->first, fields);
+    if (!_store.Record(endpoint.name, game->first, playerId, fields, error))
+        return Error(500, -1, "storage failed: " + error);
+    if (endpoint.name == "payment") return Json(200, {{"ServerReturnCode", 0}, {"approved", true}});
+    return Json(200, {{"ServerReturnCode", 0}});
 }
 
 Reply GmService::Initialize(int32_t gameId, const Fields& fields) {
-    const std::string* deviceId = Find(fields, "deviceId");
-    if (deviceId == nullptr || deviceId->empty()) return Error(200, 1, "deviceId is missing");
+    const std::string& deviceId = *Find(fields, "deviceId");
     std::string error;
-    const std::optional<int64_t> playerId = _store.RegisterPlayer(gameId, *deviceId, error);
+    const auto changed = _store.Settings(error);
+    const std::optional<int64_t> playerId =
+        changed ? _store.RegisterPlayer(gameId, deviceId, error) : std::nullopt;
     if (!playerId || !_store.Record("initialize", gameId, playerId, fields, error))
         return Error(500, -1, "storage failed: " + error);
+    // A setting changed through any process of the store wins over the config file's.
+    const auto setting = [&](const char* name, const Engine::Value& configured) {
+        const auto it = changed->find(name);
+        return it != changed->end() ? it->second : KorvexUtils::JsonText::Write(configured);
+    };
     Engine::Value::Map reply{{"ServerReturnCode", 0}, {"playerId", *playerId}};
     if (_config.abTestGroups > 0) {
         reply.emplace_back("abTestId", _config.abTestId);
         reply.emplace_back("abTestGroup",
                            static_cast<int64_t>(*playerId % _config.abTestGroups + 1));
     }
-    reply.emplace_back("gameSettings", KorvexUtils::JsonText::Write(_config.gameSettings));
+    reply.emplace_back("gameSettings", setting("gameSettings", _config.gameSettings));
     reply.emplace_back("serverTime", NowMilliseconds());
-    reply.emplace_back("settings", KorvexUtils::JsonText::Write(_config.remoteSettings));
+    reply.emplace_back("settings", setting("remoteSettings", _config.remoteSettings));
     if (_config.qualitySetting) reply.emplace_back("qualitySetting", *_config.qualitySetting);
     return Json(200, std::move(reply));
-}
-
-Reply GmService::Report(const std::string& name, int32_t gameId, const Fields& fields) {
-    // The performance report names the device, not the player.
-    const std::string* playerText = Find(fields, "playerId");
-    const std::optional<int64_t> playerId = ParseInteger(playerText);
-    if (playerText != nullptr || name != "performance") {
-        if (!playerId) return Error(200, 1, "playerId is missing or not an integer");
-        if (!_store.IsPlayer(gameId, *playerId)) return Error(200, 3, "unknown player");
-    }
-    if (name == "updatePlayerProgress") {
-        const std::string* progress = Find(fields, "progress");
-        std::string error;
-        const auto list =
-            progress ? Engine::StrictJson::Read(*progress, "progress", error) : std::nullopt;
-        if (!list || !list->IsList()) return Error(200, 1, "progress is not a JSON list");
-    }
-    if (name == "payment") {
-        const std::string* receipt = Find(fields, "receipt");
-        if (receipt == nullptr || receipt->empty()) return Error(200, 4, "the receipt is empty");
-    }
-    std::string error;
-    if (!_store.Record(name, gameId, playerId, fields, error))
-        return Error(500, -1, "storage failed: " + error);
-    if (name == "payment") return Json(200, {{"ServerReturnCode", 0}, {"approved", true}});
-    return Json(200, {{"ServerReturnCode", 0}});
 }
 
 Reply GmService::Admin(std::string_view path, const Fields& fields) {
     if (path == "/admin/faults") {
         const std::string* endpoint = Find(fields, "endpoint");
         const std::string* kind = Find(fields, "kind");
-        if (endpoint == nullptr || !IsEndpoint(*endpoint) || kind == nullptr ||
+        if (endpoint == nullptr || !FindEndpoint(*endpoint) || kind == nullptr ||
             (*kind != "status" && *kind != "malformed" && *kind != "returnCode" &&
              *kind != "delay" && *kind != "drop"))
             return Error(400, 1,
@@ -209,12 +183,30 @@ Reply GmService::Admin(std::string_view path, const Fields& fields) {
         SetFault(*endpoint, fault);
         return Json(200, {{"ServerReturnCode", 0}});
     }
+    if (path == "/admin/settings") return ChangeSetting(fields);
     if (path == "/admin/reset") {
         std::lock_guard lock(_faultsMutex);
         _faults.clear();
         return Json(200, {{"ServerReturnCode", 0}});
     }
     return Error(404, -1, "no such admin endpoint");
+}
+
+Reply GmService::ChangeSetting(const Fields& fields) {
+    const std::string* name = Find(fields, "name");
+    const std::string* text = Find(fields, "value");
+    if (name == nullptr || (*name != "gameSettings" && *name != "remoteSettings"))
+        return Error(400, 1, "name must be gameSettings or remoteSettings");
+    std::optional<std::string> value;
+    if (text != nullptr) {
+        std::string error;
+        const auto object = Engine::StrictJson::Read(*text, *name, error);
+        if (!object || !object->IsMap()) return Error(400, 1, *name + " must be a JSON object");
+        value = KorvexUtils::JsonText::Write(*object);
+    }
+    std::string error;
+    if (!_store.SetSetting(*name, value, error)) return Error(500, -1, "storage failed: " + error);
+    return Json(200, {{"ServerReturnCode", 0}});
 }
 
 }  // namespace GmServer

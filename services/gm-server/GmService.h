@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/gm-server/Endpoints.h"
 #include "services/gm-server/FormBody.h"
 #include "services/gm-server/GmStore.h"
 #include "services/gm-server/ServerConfig.h"
@@ -37,6 +38,10 @@ struct Fault {
 // base path works. Codes: 1 a missing or malformed field, 2 an unknown game or a wrong
 // secret key, 3 an unknown player, 4 an empty receipt, -1 a broken request. Reports need
 // the player id of a registered player, except "performance", which names only the device.
+// Each endpoint's fields are checked as the endpoint table says (Endpoints.h).
+// Loopback peers also reach /admin/faults, /admin/reset and /admin/settings (name=gameSettings
+// or remoteSettings, value=a JSON object, or no value to go back to the config file's): a
+// setting changed there is kept in the store, so every process serving it answers with it.
 class GmService {
 public:
     GmService(ServerConfig config, GmStore& store);
@@ -46,13 +51,11 @@ public:
                  bool fromLoopback);
     void SetFault(const std::string& endpoint, Fault fault);
 
-    static bool IsEndpoint(std::string_view name);
-
 private:
-    Reply Endpoint(const std::string& name, const Fields& fields);
+    Reply Serve(const Endpoint& endpoint, const Fields& fields);
     Reply Initialize(int32_t gameId, const Fields& fields);
-    Reply Report(const std::string& name, int32_t gameId, const Fields& fields);
     Reply Admin(std::string_view path, const Fields& fields);
+    Reply ChangeSetting(const Fields& fields);
     // Takes one injected fault of the endpoint, if any is left.
     std::optional<Fault> TakeFault(const std::string& endpoint);
 

@@ -1,16 +1,22 @@
 #include "services/gm-server/GmStore.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "foundation/json/JsonText.h"
+#include "services/gm-server/Endpoints.h"
 
 namespace GmServer {
 
 namespace {
+
+// The lock every process migrating the schema waits for (any fixed number).
+constexpr int64_t MigrationLock = 7242;
+
+// The report kind a client resends after a lost reply, told apart when resent (see Record).
+constexpr std::string_view Resendable = "updatePlayerProgress";
 
 std::string NowUtc() {
     const auto now = std::chrono::system_clock::now();
@@ -27,135 +33,157 @@ std::string NowUtc() {
     return text;
 }
 
-// Only names made of letters can name a table; the service passes its endpoint names.
-bool IsTableName(std::string_view kind) {
-    if (kind.empty() || kind.size() > 64) return false;
-    for (char c : kind) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+// FNV-1a, 64 bits: the same in every process and build.
+uint64_t Hash(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
     }
-    return true;
+    return hash;
+}
+
+// Tells a resent report from another one of the same player. Only that player's own rows
+// are compared, so a crafted collision harms no one else.
+std::string Digest(std::string_view text) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(text)));
+    return hex;
+}
+
+std::string ReportTable(std::string_view kind) {
+    return "report_" + std::string(kind);
+}
+
+// The schema's migrations, oldest first: migration i brings the schema to version i + 1.
+// The first adopts a database of the service's first releases, which made the same tables.
+std::vector<std::vector<std::string>> Migrations(const SqlDatabase& database) {
+    const std::string id = "id " + std::string(database.RowIdColumn());
+    std::vector<std::string> tables = {
+        "CREATE TABLE IF NOT EXISTS players (" + id +
+        ", game_id INTEGER NOT NULL, device_id TEXT NOT NULL, registered_at TEXT NOT NULL,"
+        " UNIQUE (game_id, device_id))"};
+    for (const Endpoint& endpoint : Endpoints())
+        tables.push_back("CREATE TABLE IF NOT EXISTS " + ReportTable(endpoint.name) + " (" + id +
+                         ", received_at TEXT NOT NULL, game_id INTEGER NOT NULL,"
+                         " player_id BIGINT, fields TEXT NOT NULL)");
+    const std::string progress = ReportTable(Resendable);
+    return {
+        tables,
+        {"ALTER TABLE " + progress + " ADD COLUMN digest TEXT",
+         "ALTER TABLE " + progress + " ADD COLUMN repeat_of BIGINT",
+         "CREATE INDEX progress_by_player ON " + progress + " (game_id, player_id, id)"},
+        {"CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL,"
+         " updated_at TEXT NOT NULL)"},
+    };
+}
+
+bool Lock(SqlDatabase& database, SqlSession& session, int64_t key, std::string& error) {
+    const std::string statement(database.LockStatement());
+    return statement.empty() || session.Run(statement, {key}, error).has_value();
+}
+
+std::optional<int64_t> FirstInteger(const std::optional<SqlRows>& rows) {
+    if (!rows || rows->empty() || rows->front().empty() || !rows->front().front())
+        return std::nullopt;
+    return ParseInteger(&*rows->front().front());
 }
 
 }  // namespace
 
-std::unique_ptr<GmStore> GmStore::Open(const std::filesystem::path& file, std::string& error) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        error = "cannot open the database " + file.string() + ": " +
-                (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return nullptr;
-    }
-    std::unique_ptr<GmStore> store(new GmStore(db));
-    sqlite3_busy_timeout(db, 5000);
-    if (!store->Execute("PRAGMA journal_mode=WAL", error) ||
-        !store->Execute("PRAGMA synchronous=NORMAL", error) ||
-        !store->Execute("CREATE TABLE IF NOT EXISTS players ("
-                        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                        " game_id INTEGER NOT NULL,"
-                        " device_id TEXT NOT NULL,"
-                        " registered_at TEXT NOT NULL,"
-                        " UNIQUE (game_id, device_id))",
-                        error)) {
-        error = file.string() + ": " + error;
-        return nullptr;
-    }
+std::unique_ptr<GmStore> GmStore::Open(const std::string& location, std::string& error,
+                                       int connections) {
+    std::unique_ptr<SqlDatabase> database = OpenSqlDatabase(location, connections, error);
+    if (!database) return nullptr;
+    std::unique_ptr<GmStore> store(new GmStore(std::move(database)));
+    if (!store->Migrate(error)) return nullptr;
     return store;
 }
 
-GmStore::~GmStore() {
-    for (auto& [sql, statement] : _statements)
-        sqlite3_finalize(statement);
-    sqlite3_close(_db);
+bool GmStore::Migrate(std::string& error) {
+    const auto migrations = Migrations(*_database);
+    const int latest = static_cast<int>(migrations.size());
+    for (int version = 1; version <= latest; ++version) {
+        const bool done = _database->With(
+            true,
+            [&](SqlSession& session) {
+                if (!Lock(*_database, session, MigrationLock, error)) return false;
+                if (!session.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER"
+                                 " PRIMARY KEY, applied_at TEXT NOT NULL)",
+                                 {}, error))
+                    return false;
+                const auto current =
+                    session.Run("SELECT MAX(version) FROM schema_version", {}, error);
+                if (!current) return false;
+                _schemaVersion = static_cast<int>(FirstInteger(current).value_or(0));
+                if (_schemaVersion > latest) {
+                    error = "the schema's version " + std::to_string(_schemaVersion) +
+                            " is newer than this service's " + std::to_string(latest);
+                    return false;
+                }
+                if (_schemaVersion >= version) return true;
+                for (const std::string& statement : migrations[version - 1]) {
+                    if (!session.Run(statement, {}, error)) return false;
+                }
+                _schemaVersion = version;
+                return session
+                    .Run("INSERT INTO schema_version (version, applied_at) VALUES (?, ?)",
+                         {int64_t{version}, NowUtc()}, error)
+                    .has_value();
+            },
+            error);
+        if (!done) {
+            error = "cannot bring the schema to version " + std::to_string(version) + ": " + error;
+            return false;
+        }
+    }
+    return true;
 }
 
-bool GmStore::Execute(const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message ? message : sqlite3_errmsg(_db);
-    sqlite3_free(message);
-    return false;
-}
-
-sqlite3_stmt* GmStore::Prepare(const std::string& sql, std::string& error) {
-    if (auto it = _statements.find(sql); it != _statements.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(_db);
-        return nullptr;
-    }
-    _statements.emplace(sql, statement);
-    return statement;
+bool GmStore::Ping(std::string& error) {
+    return _database->Run("SELECT 1", {}, error).has_value();
 }
 
 std::optional<int64_t> GmStore::RegisterPlayer(int32_t gameId, const std::string& deviceId,
                                                std::string& error) {
-    std::lock_guard lock(_mutex);
-    sqlite3_stmt* insert = Prepare(
-        "INSERT INTO players (game_id, device_id, registered_at) VALUES (?, ?, ?)"
-        " ON CONFLICT (game_id, device_id) DO NOTHING",
+    std::optional<int64_t> id;
+    const auto find = [&](SqlSession& session) {
+        const auto rows = session.Run("SELECT id FROM players WHERE game_id = ? AND device_id = ?",
+                                      {int64_t{gameId}, deviceId}, error);
+        id = FirstInteger(rows);
+        return rows.has_value();
+    };
+    if (!_database->With(false, find, error) || id) return id;
+    // A new device: registered under a lock of its own, so that processes registering it at
+    // once insert it once. PostgreSQL spends an id on every insert that conflicts, and the
+    // ids are to run 1, 2, 3... on both engines.
+    const int64_t key = static_cast<int64_t>(Hash(deviceId) >> 1) ^ gameId;
+    const bool registered = _database->With(
+        true,
+        [&](SqlSession& session) {
+            if (!Lock(*_database, session, key, error) || !find(session)) return false;
+            if (id) return true;
+            const auto inserted = session.Run(
+                "INSERT INTO players (game_id, device_id, registered_at) VALUES (?, ?, ?)"
+                " RETURNING id",
+                {int64_t{gameId}, deviceId, NowUtc()}, error);
+            id = FirstInteger(inserted);
+            return id.has_value();
+        },
         error);
-    sqlite3_stmt* select =
-        insert ? Prepare("SELECT id FROM players WHERE game_id = ? AND device_id = ?", error)
-               : nullptr;
-    if (select == nullptr) return std::nullopt;
-    const std::string now = NowUtc();
-    sqlite3_bind_int(insert, 1, gameId);
-    sqlite3_bind_text(insert, 2, deviceId.data(), static_cast<int>(deviceId.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, now.data(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(insert) != SQLITE_DONE) {
-        error = sqlite3_errmsg(_db);
-        return std::nullopt;
-    }
-    sqlite3_bind_int(select, 1, gameId);
-    sqlite3_bind_text(select, 2, deviceId.data(), static_cast<int>(deviceId.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_reset(insert);
-    if (sqlite3_step(select) != SQLITE_ROW) {
-        error = sqlite3_errmsg(_db);
-        sqlite3_reset(select);
-        return std::nullopt;
-    }
-    const int64_t id = sqlite3_column_int64(select, 0);
-    sqlite3_reset(select);
-    return id;
+    return registered ? id : std::nullopt;
 }
 
-bool GmStore::IsPlayer(int32_t gameId, int64_t playerId) {
-    std::lock_guard lock(_mutex);
-    std::string error;
-    sqlite3_stmt* select = Prepare("SELECT 1 FROM players WHERE id = ? AND game_id = ?", error);
-    if (select == nullptr) return false;
-    sqlite3_bind_int64(select, 1, playerId);
-    sqlite3_bind_int(select, 2, gameId);
-    const bool found = sqlite3_step(select) == SQLITE_ROW;
-    sqlite3_reset(select);
-    return found;
-}
-
-sqlite3_stmt* GmStore::InsertInto(std::string_view kind, std::string& error) {
-    const std::string table = "report_" + std::string(kind);
-    const std::string insert =
-        "INSERT INTO " + table + " (received_at, game_id, player_id, fields) VALUES (?, ?, ?, ?)";
-    if (!_statements.contains(insert)) {
-        const std::string create = "CREATE TABLE IF NOT EXISTS " + table +
-                                   " (id INTEGER PRIMARY KEY, received_at TEXT NOT NULL,"
-                                   " game_id INTEGER NOT NULL, player_id INTEGER,"
-                                   " fields TEXT NOT NULL)";
-        if (!Execute(create.c_str(), error)) return nullptr;
-    }
-    return Prepare(insert, error);
+std::optional<bool> GmStore::IsPlayer(int32_t gameId, int64_t playerId, std::string& error) {
+    const auto rows = _database->Run("SELECT 1 FROM players WHERE id = ? AND game_id = ?",
+                                     {playerId, int64_t{gameId}}, error);
+    if (!rows) return std::nullopt;
+    return !rows->empty();
 }
 
 bool GmStore::Record(std::string_view kind, int32_t gameId, std::optional<int64_t> playerId,
                      const Fields& fields, std::string& error) {
-    if (!IsTableName(kind)) {
+    if (FindEndpoint(kind) == nullptr) {
         error = "not a request kind: " + std::string(kind);
         return false;
     }
@@ -164,22 +192,71 @@ bool GmStore::Record(std::string_view kind, int32_t gameId, std::optional<int64_
         if (name != "secretKey") kept.push_back(Engine::Value::List{name, value});
     }
     const std::string json = KorvexUtils::JsonText::Write(Engine::Value(std::move(kept)));
-    const std::string now = NowUtc();
-    std::lock_guard lock(_mutex);
-    sqlite3_stmt* insert = InsertInto(kind, error);
-    if (insert == nullptr) return false;
-    sqlite3_bind_text(insert, 1, now.data(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert, 2, gameId);
-    if (playerId) {
-        sqlite3_bind_int64(insert, 3, *playerId);
-    } else {
-        sqlite3_bind_null(insert, 3);
-    }
-    sqlite3_bind_text(insert, 4, json.data(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
-    const bool done = sqlite3_step(insert) == SQLITE_DONE;
-    if (!done) error = sqlite3_errmsg(_db);
-    sqlite3_reset(insert);
-    return done;
+    const SqlParam player = playerId ? SqlParam(*playerId) : SqlParam(nullptr);
+    const std::string table = ReportTable(kind);
+    if (kind == Resendable && playerId) return RecordProgress(gameId, *playerId, json, error);
+    return _database
+        ->Run("INSERT INTO " + table +
+                  " (received_at, game_id, player_id, fields) VALUES (?, ?, ?, ?)",
+              {NowUtc(), int64_t{gameId}, player, json}, error)
+        .has_value();
+}
+
+bool GmStore::RecordProgress(int32_t gameId, int64_t playerId, const std::string& json,
+                             std::string& error) {
+    const std::string table = ReportTable(Resendable);
+    const std::string digest = Digest(json);
+    // Under the player's lock, so that the previous report is the one stored just before.
+    const int64_t key = static_cast<int64_t>(Hash(std::to_string(playerId)) >> 1) ^ gameId;
+    return _database->With(
+        true,
+        [&](SqlSession& session) {
+            const auto previous =
+                Lock(*_database, session, key, error)
+                    ? session.Run("SELECT id, digest FROM " + table +
+                                      " WHERE game_id = ? AND player_id = ? ORDER BY id DESC"
+                                      " LIMIT 1",
+                                  {int64_t{gameId}, playerId}, error)
+                    : std::nullopt;
+            if (!previous) return false;
+            SqlParam repeatOf = nullptr;
+            if (!previous->empty() && previous->front()[1] == digest)
+                repeatOf = ParseInteger(&*previous->front()[0]).value_or(0);
+            return session
+                .Run("INSERT INTO " + table +
+                         " (received_at, game_id, player_id, fields, digest, repeat_of)"
+                         " VALUES (?, ?, ?, ?, ?, ?)",
+                     {NowUtc(), int64_t{gameId}, playerId, json, digest, repeatOf}, error)
+                .has_value();
+        },
+        error);
+}
+
+std::optional<std::map<std::string, std::string>> GmStore::Settings(std::string& error) {
+    const auto rows = _database->Run("SELECT name, value FROM settings", {}, error);
+    if (!rows) return std::nullopt;
+    std::map<std::string, std::string> settings;
+    for (const SqlRow& row : *rows)
+        settings[row[0].value_or("")] = row[1].value_or("");
+    return settings;
+}
+
+bool GmStore::SetSetting(const std::string& name, const std::optional<std::string>& value,
+                         std::string& error) {
+    if (!value)
+        return _database->Run("DELETE FROM settings WHERE name = ?", {name}, error).has_value();
+    return _database
+        ->Run(
+            "INSERT INTO settings (name, value, updated_at) VALUES (?, ?, ?)"
+            " ON CONFLICT (name) DO UPDATE SET value = excluded.value,"
+            " updated_at = excluded.updated_at",
+            {name, *value, NowUtc()}, error)
+        .has_value();
+}
+
+std::optional<SqlRows> GmStore::Query(const std::string& sql, const SqlParams& params,
+                                      std::string& error) {
+    return _database->Run(sql, params, error);
 }
 
 }  // namespace GmServer

@@ -1,51 +1,73 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "services/gm-server/FormBody.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "services/gm-server/SqlDatabase.h"
 
 namespace GmServer {
 
-// The service's SQLite database: the registered players, and one table per request kind
-// ("report_initialize", "report_updatePlayerProgress", ...) holding every request received:
-// the time it arrived (UTC, ISO 8601 with milliseconds), the game, the player where known
-// and every field in the order it came as a JSON list of [name, value] pairs. The secret key
-// is the one field not kept. WAL with synchronous=NORMAL: a stored request survives a crash of
-// the process. One connection, used under a lock.
+// The service's storage, on SQLite (a file; the default) or PostgreSQL (a connection URI),
+// with the same tables, rows and answers on both:
+//   players (id, game_id, device_id, registered_at), one per device and game;
+//   report_<endpoint> (id, received_at, game_id, player_id, fields): every request received,
+//     its fields in the order they came as a JSON list of [name, value] pairs, the secret key
+//     left out; report_updatePlayerProgress also keeps `digest` and `repeat_of` (see Record);
+//   settings (name, value, updated_at): settings changed while the service runs;
+//   schema_version (version, applied_at): the migrations applied.
+// Times are UTC text, ISO 8601 with milliseconds, so they sort and compare alike on both.
+// The schema is made and migrated by Open, one transaction per migration. Safe to use from
+// several threads; no state lives in the process, so several processes can share one store.
 class GmStore {
 public:
-    static std::unique_ptr<GmStore> Open(const std::filesystem::path& file, std::string& error);
-    ~GmStore();
-    GmStore(const GmStore&) = delete;
-    GmStore& operator=(const GmStore&) = delete;
+    static constexpr int DefaultConnections = 8;
+
+    // `location`: see OpenSqlDatabase. `connections`: the PostgreSQL pool's size.
+    static std::unique_ptr<GmStore> Open(const std::string& location, std::string& error,
+                                         int connections = DefaultConnections);
+
+    std::string_view EngineName() const { return _database->Name(); }
+    // The store answers (a cheap round trip), for a health check.
+    bool Ping(std::string& error);
 
     // The player id of this device for this game, registered now if it is new.
     std::optional<int64_t> RegisterPlayer(int32_t gameId, const std::string& deviceId,
                                           std::string& error);
-    bool IsPlayer(int32_t gameId, int64_t playerId);
-    // `kind` must be one of the service's endpoint names (it names the table).
+    // Whether the player is registered for the game; nothing when the store failed.
+    std::optional<bool> IsPlayer(int32_t gameId, int64_t playerId, std::string& error);
+    // Stores one request of the endpoint `kind`. A client resends a progress report whose
+    // reply it lost as it was, and may send the same report again as a new one (a level lost
+    // twice in the same whole seconds): nothing tells the two apart on the wire, so both are
+    // stored, and a progress report whose fields are those of the player's previous one has
+    // that row's id in `repeat_of`. Figures that count each level run once leave those out.
     bool Record(std::string_view kind, int32_t gameId, std::optional<int64_t> playerId,
                 const Fields& fields, std::string& error);
 
-private:
-    explicit GmStore(sqlite3* db) : _db(db) {}
-    bool Execute(const char* sql, std::string& error);
-    sqlite3_stmt* Prepare(const std::string& sql, std::string& error);
-    sqlite3_stmt* InsertInto(std::string_view kind, std::string& error);
+    // The settings changed while the service runs ("gameSettings", "remoteSettings": JSON
+    // text), by name; nothing when the store failed.
+    std::optional<std::map<std::string, std::string>> Settings(std::string& error);
+    // Changes one setting for every process of the store; std::nullopt clears it.
+    bool SetSetting(const std::string& name, const std::optional<std::string>& value,
+                    std::string& error);
 
-    sqlite3* _db;
-    std::map<std::string, sqlite3_stmt*, std::less<>> _statements;  // by SQL text
-    std::mutex _mutex;
+    // One read of any table for tests and reports: "?" placeholders, values as text.
+    std::optional<SqlRows> Query(const std::string& sql, const SqlParams& params,
+                                 std::string& error);
+    int SchemaVersion() const { return _schemaVersion; }
+
+private:
+    bool RecordProgress(int32_t gameId, int64_t playerId, const std::string& json,
+                        std::string& error);
+    explicit GmStore(std::unique_ptr<SqlDatabase> database) : _database(std::move(database)) {}
+    bool Migrate(std::string& error);
+
+    std::unique_ptr<SqlDatabase> _database;
+    int _schemaVersion = 0;
 };
 
 }  // namespace GmServer

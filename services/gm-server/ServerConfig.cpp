@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "engine/core/StrictJson.h"
-#include "services/gm-server/GmService.h"
+#include "services/gm-server/Endpoints.h"
 
 namespace GmServer {
 
@@ -81,7 +81,7 @@ std::optional<ServerConfig> ServerConfig::FromValue(const Engine::Value& value,
                                (kind->AsString() == "status" || kind->AsString() == "malformed" ||
                                 kind->AsString() == "returnCode" || kind->AsString() == "delay" ||
                                 kind->AsString() == "drop");
-        if (!GmService::IsEndpoint(endpoint) || !fault.IsMap() || !knownKind ||
+        if (!FindEndpoint(endpoint) || !fault.IsMap() || !knownKind ||
             !inRange("count", 0, INT32_MAX) || !inRange("status", 100, 599) ||
             !inRange("delayMs", 0, 600000)) {
             error = "the fault of \"" + endpoint +
@@ -90,6 +90,13 @@ std::optional<ServerConfig> ServerConfig::FromValue(const Engine::Value& value,
                     "600000";
             return std::nullopt;
         }
+    }
+    if (const Engine::Value* database = value.Find("database")) {
+        if (!database->IsString() || database->AsString().empty()) {
+            error = "\"database\" must be an SQLite file or a postgresql:// URI";
+            return std::nullopt;
+        }
+        config.database = database->AsString();
     }
     if (const Engine::Value* q = value.Find("qualitySetting")) {
         if (!q->IsInt()) {

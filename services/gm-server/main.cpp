@@ -1,12 +1,14 @@
 // The reference GM web service. On SIGTERM or SIGINT it stops taking connections, answers
 // the requests in flight and ends.
 //
-//   gm-server --config config.json [--db gm.sqlite] [--cert server.pem --key server.key]
+//   gm-server --config config.json [--db gm.sqlite | --db postgresql://...]
+//             [--db-connections 8] [--cert server.pem --key server.key]
 //             [--port 8443] [--bind 127.0.0.1] [--max-body BYTES] [--web-root DIR]
 //             [--reuse-port] [--access-log FILE|-] [--threads N] [--workers N] [--queue N]
 //             [--max-connections N] [--max-connections-per-address N]
 //             [--first-request-seconds N] [--idle-seconds N]
 //
+// The store: --db, else the config's "database", else gm-server.sqlite.
 // With --web-root it also serves the files of DIR at "/" (the service keeps "/gm").
 // With --port 0 it takes a free port. Once it serves, it prints "listening on port N" as
 // its first line of standard output. --reuse-port lets several processes share the port.
@@ -64,7 +66,8 @@ struct NumberOption {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, dbPath = "gm-server.sqlite", certPath, keyPath, accessLogPath;
+    std::string configPath, dbPath, certPath, keyPath, accessLogPath;
+    int connections = GmServer::GmStore::DefaultConnections;
     GmServer::HttpServer::Options options;
     options.port = 8443;
     const auto count = [](auto& field) {
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
         {"--max-connections-per-address", 1, 1'000'000, count(options.maxConnectionsPerAddress)},
         {"--first-request-seconds", 1, 3600, count(options.firstRequestSeconds)},
         {"--idle-seconds", 1, 3600, count(options.idleSeconds)},
+        {"--db-connections", 1, 1000, count(connections)},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -142,7 +146,8 @@ int main(int argc, char** argv) {
         options.accessLog = accessLog.get();
     }
     RaiseOpenFileLimit();
-    std::unique_ptr<GmServer::GmStore> store = GmServer::GmStore::Open(dbPath, error);
+    if (dbPath.empty()) dbPath = config->database.empty() ? "gm-server.sqlite" : config->database;
+    std::unique_ptr<GmServer::GmStore> store = GmServer::GmStore::Open(dbPath, error, connections);
     if (!store) return Fail(error);
 
     // Every thread started from here on leaves the two signals to sigwait below.
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     GmServer::GmService service(std::move(*config), *store);
+    options.health = [&store](std::string& reason) { return store->Ping(reason); };
     GmServer::HttpServer server(service, options);
     if (!server.Start(error)) return Fail(error);
     std::cout << "listening on port " << server.Port() << std::endl;

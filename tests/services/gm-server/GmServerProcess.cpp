@@ -4,9 +4,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "engine/core/StrictJson.h"
+#include "services/gm-server/GmStore.h"
 
 namespace GmServerTests {
 
@@ -36,11 +38,13 @@ std::string ReadLine(int fd, std::chrono::milliseconds limit) {
 }  // namespace
 
 GmServerProcess::GmServerProcess(const std::string& configMembers,
-                                 const std::vector<std::string>& extraArguments) {
+                                 const std::vector<std::string>& extraArguments,
+                                 const std::string& store)
+    : _store(store) {
     if (!_certificates.ok) return;
     const std::filesystem::path dir = _certificates.dir.path();
     const std::filesystem::path config = dir / "gm-server.json";
-    _database = dir / "gm-server.sqlite";
+    if (_store.empty()) _store = (dir / "gm-server.sqlite").string();
     _errors = dir / "gm-server.err";
     std::ofstream(config) << "{\"games\":[{\"gameId\":" << GameId << ",\"secretKey\":\""
                           << SecretKey << "\"}]" << (configMembers.empty() ? "" : ",")
@@ -49,7 +53,7 @@ GmServerProcess::GmServerProcess(const std::string& configMembers,
                                      "--config",
                                      config.string(),
                                      "--db",
-                                     _database.string(),
+                                     _store,
                                      "--cert",
                                      _certificates.serverCert.string(),
                                      "--key",
@@ -184,41 +188,36 @@ bool GmServerProcess::InjectFault(const std::string& endpoint, const std::string
 }
 
 std::vector<StoredRequest> GmServerProcess::Stored(const std::string& kind) const {
-    return ReadStored(_database, kind);
+    return ReadStored(_store, kind);
 }
 
-std::vector<StoredRequest> ReadStored(const std::filesystem::path& database,
-                                      const std::string& kind) {
+std::vector<StoredRequest> ReadStored(const std::string& store, const std::string& kind) {
     std::vector<StoredRequest> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    std::string error;
+    const std::unique_ptr<GmServer::GmStore> opened = GmServer::GmStore::Open(store, error, 1);
+    const std::string repeat =
+        kind == "updatePlayerProgress" ? "CASE WHEN repeat_of IS NULL THEN 0 ELSE 1 END" : "0";
+    const auto table = opened ? opened->Query("SELECT received_at, game_id, player_id, fields, " +
+                                                  repeat + " FROM report_" + kind + " ORDER BY id",
+                                              {}, error)
+                              : std::nullopt;
+    if (!table) {
+        ADD_FAILURE() << "cannot read the stored " << kind << " requests: " << error;
         return rows;
     }
-    sqlite3_busy_timeout(db, 2000);
-    const std::string sql =
-        "SELECT received_at, game_id, player_id, fields FROM report_" + kind + " ORDER BY id";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            StoredRequest row;
-            row.receivedAt = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            row.gameId = sqlite3_column_int(statement, 1);
-            if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
-                row.playerId = sqlite3_column_int64(statement, 2);
-            std::string error;
-            const auto fields = Engine::StrictJson::Read(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)), kind, error);
-            if (fields && fields->IsList()) {
-                for (const auto& pair : fields->AsList())
-                    row.fields.emplace_back(pair.AsList()[0].AsString(),
-                                            pair.AsList()[1].AsString());
-            }
-            rows.push_back(std::move(row));
+    for (const GmServer::SqlRow& stored : *table) {
+        StoredRequest row;
+        row.receivedAt = stored[0].value_or("");
+        row.gameId = std::stoi(stored[1].value_or("0"));
+        if (stored[2]) row.playerId = std::stoll(*stored[2]);
+        const auto fields = Engine::StrictJson::Read(stored[3].value_or(""), kind, error);
+        if (fields && fields->IsList()) {
+            for (const auto& pair : fields->AsList())
+                row.fields.emplace_back(pair.AsList()[0].AsString(), pair.AsList()[1].AsString());
         }
+        row.repeat = stored[4] == "1";
+        rows.push_back(std::move(row));
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
     return rows;
 }
 

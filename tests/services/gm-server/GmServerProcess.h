@@ -21,14 +21,16 @@ struct StoredRequest {
     int gameId = 0;
     std::optional<int64_t> playerId;
     Fields fields;
+    bool repeat = false;  // a progress report with the fields of the player's previous one
 };
 
-// The requests of one kind stored in a gm-server database, oldest first.
-std::vector<StoredRequest> ReadStored(const std::filesystem::path& database,
-                                      const std::string& kind);
+// The requests of one kind in a gm-server store (an SQLite file or a PostgreSQL URI), oldest
+// first.
+std::vector<StoredRequest> ReadStored(const std::string& store, const std::string& kind);
 
 // The gm-server program run by a test: on an ephemeral loopback port over HTTPS with a test
-// CA, a config and a database in a folder of its own. Stopped with SIGTERM when it goes.
+// CA, a config in a folder of its own and a store: an SQLite file in that folder unless
+// `store` names one. Stopped with SIGTERM when it goes.
 class GmServerProcess {
 public:
     static constexpr int GameId = 42;
@@ -36,7 +38,8 @@ public:
 
     // `config`: the config's members besides "games" (a JSON object's inner text).
     explicit GmServerProcess(const std::string& configMembers = "",
-                             const std::vector<std::string>& extraArguments = {});
+                             const std::vector<std::string>& extraArguments = {},
+                             const std::string& store = "");
     ~GmServerProcess();
     GmServerProcess(const GmServerProcess&) = delete;
     GmServerProcess& operator=(const GmServerProcess&) = delete;
@@ -45,7 +48,7 @@ public:
     int Port() const { return _port; }
     std::string BaseUrl(const std::string& host = "127.0.0.1") const;
     const PlatformTests::TestCertificates& Certificates() const { return _certificates; }
-    const std::filesystem::path& Database() const { return _database; }
+    const std::string& Database() const { return _store; }  // its --db
     // What the program wrote to standard error so far (after Stop: all of it).
     std::string ErrorOutput() const;
 
@@ -75,7 +78,7 @@ public:
 
 private:
     PlatformTests::TestCertificates _certificates;
-    std::filesystem::path _database;
+    std::string _store;
     std::filesystem::path _errors;
     pid_t _pid = -1;
     int _port = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/core/StrictJson.h"
 #include "tests/services/gm-server/GmServerProcess.h"
+#include "tests/services/gm-server/StoreEngines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,8 +30,21 @@ Fields With(Fields fields, const Fields& more) {
     return fields;
 }
 
-TEST(GmServerProgram, ServesHttpsOnTheTakenPortAndStopsCleanlyOnSigterm) {
-    GmServerProcess server;
+// The program on a store of each engine.
+class GmServerOnStore : public ::testing::TestWithParam<GmServerTests::StoreEngine> {
+protected:
+    void SetUp() override {
+        std::string error;
+        store = GmServerTests::FreshStore(GetParam(), dir.path(), error);
+        ASSERT_FALSE(store.empty()) << error;
+    }
+
+    TestSupport::TempDir dir;
+    std::string store;
+};
+
+TEST_P(GmServerOnStore, ServesHttpsOnTheTakenPortAndStopsCleanlyOnSigterm) {
+    GmServerProcess server("", {}, store);
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
     EXPECT_GT(server.Port(), 0);
     const Engine::HttpResponse r =
@@ -42,8 +56,8 @@ TEST(GmServerProgram, ServesHttpsOnTheTakenPortAndStopsCleanlyOnSigterm) {
     ASSERT_EQ(server.Stored("initialize").size(), 1u);
 }
 
-TEST(GmServerProgram, LargeFormsAreTakenAndOversizedOnesRefused) {
-    GmServerProcess server("", {"--max-body", "2000000"});
+TEST_P(GmServerOnStore, LargeFormsAreTakenAndOversizedOnesRefused) {
+    GmServerProcess server("", {"--max-body", "2000000"}, store);
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
     ASSERT_EQ(ReturnCode(
                   server.Post("/gm/initialize", With(server.CommonFields(), {{"deviceId", "d1"}}))),
@@ -69,6 +83,49 @@ TEST(GmServerProgram, LargeFormsAreTakenAndOversizedOnesRefused) {
         << oversized.body;
     EXPECT_EQ(server.Stored("updatePlayerProgress").size(), 1u);
 }
+
+// Two processes on one store, as behind a load balancer: a setting changed through one is
+// answered by the other, and a progress report resent to the other after its reply was lost
+// is told apart from a new one.
+TEST_P(GmServerOnStore, ProcessesSharingAStoreShareItsSettingsAndItsRows) {
+    GmServerProcess first("", {}, store);
+    GmServerProcess second("", {}, store);
+    ASSERT_TRUE(first.IsRunning()) << first.ErrorOutput();
+    ASSERT_TRUE(second.IsRunning()) << second.ErrorOutput();
+    const Fields init = With(first.CommonFields(), {{"deviceId", "d1"}});
+    ASSERT_EQ(ReturnCode(first.Post("/gm/initialize", init)), 0);
+    ASSERT_EQ(ReturnCode(second.Post("/gm/initialize", init)), 0);
+    EXPECT_EQ(first.Stored("initialize").size(), 2u);
+
+    const Fields change = {{"name", "remoteSettings"},
+                           {"value", R"({"idfaAuthorizationInterval":4})"}};
+    ASSERT_EQ(first.PostWithHeaders("/admin/settings", change, {"X-Gm-Admin: 1"}).status, 200);
+    std::string error;
+    const auto reply =
+        Engine::StrictJson::Read(second.Post("/gm/initialize", init).body, "reply", error);
+    ASSERT_TRUE(reply) << error;
+    EXPECT_EQ(reply->Find("settings")->AsString(), R"({"idfaAuthorizationInterval":4})");
+    // The config has no game settings: progress is tracked.
+    EXPECT_EQ(reply->Find("gameSettings")->AsString(), R"({"trackProgress":true})");
+
+    const Fields progress =
+        With(first.CommonFields(),
+             {{"playerId", "1"},
+              {"progress", R"([{"stepName":"L001","stepCount":1,"stepDuration":9,"status":1}])"}});
+    ASSERT_TRUE(first.InjectFault("updatePlayerProgress", "delay", 1, 0, 1500));
+    EXPECT_EQ(first.Post("/gm/updatePlayerProgress", progress, 1).transportCode, 28);
+    EXPECT_EQ(ReturnCode(second.Post("/gm/updatePlayerProgress", progress)), 0);
+    // The delayed reply of the first was sent after it stored the report.
+    const auto stored = second.Stored("updatePlayerProgress");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_FALSE(stored[0].repeat);
+    EXPECT_TRUE(stored[1].repeat);
+    EXPECT_EQ(first.Stop(), 0);
+    EXPECT_EQ(second.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GmServerOnStore, GmServerTests::BothEngines,
+                         GmServerTests::EngineName);
 
 TEST(GmServerProgram, TheFaultSwitchesOfTheAdminEndpointAndTheConfig) {
     GmServerProcess server(
@@ -228,6 +285,7 @@ TEST(GmServerProgram, ABadConfigIsRefusedWithAClearMessage) {
          "the fault of \"initialize\" needs"},
         {R"("faults":{"initialise":{"count":1,"kind":"drop"}})", "the fault of \"initialise\""},
         {R"("faults":{"payment":{"kind":"explode"}})", "the fault of \"payment\""},
+        {R"("database":7)", "\"database\" must be"},
     };
     for (const auto& c : cases) {
         GmServerProcess server(c.config);
@@ -235,6 +293,12 @@ TEST(GmServerProgram, ABadConfigIsRefusedWithAClearMessage) {
         EXPECT_EQ(server.Stop(), 2);
         EXPECT_NE(server.ErrorOutput().find(c.error), std::string::npos) << server.ErrorOutput();
     }
+    GmServerProcess unreachable("", {"--db", "postgresql://gm:s3cret@127.0.0.1:1/gm"});
+    EXPECT_FALSE(unreachable.IsRunning());
+    EXPECT_EQ(unreachable.Stop(), 2);
+    EXPECT_NE(unreachable.ErrorOutput().find("cannot connect to PostgreSQL"), std::string::npos)
+        << unreachable.ErrorOutput();
+    EXPECT_EQ(unreachable.ErrorOutput().find("s3cret"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "services/gm-server/GmStore.h"
 #include "services/gm-server/ServerConfig.h"
 #include "tests/services/gm-server/GmServerProcess.h"
+#include "tests/services/gm-server/StoreEngines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -42,9 +43,10 @@ Engine::Value Json(const std::string& text) {
     return std::move(*value);
 }
 
-class GmServiceTest : public ::testing::Test {
+// The service on a store of each engine, with the same cases and the same answers.
+class GmServiceTest : public ::testing::TestWithParam<GmServerTests::StoreEngine> {
 protected:
-    GmServiceTest() {
+    void SetUp() override {
         std::string error;
         config = *ServerConfig::FromValue(
             Json(R"({"games":[{"gameId":42,"secretKey":"k42"},{"gameId":7,"secretKey":"k7"}],
@@ -52,9 +54,14 @@ protected:
                      "remoteSettings":{"idfaAuthorizationEnabled":false},
                      "qualitySetting":6,"abTest":{"abTestId":3,"groups":2}})"),
             error);
-        store = GmStore::Open(dir.path() / "gm.sqlite", error);
-        EXPECT_TRUE(store) << error;
+        location = GmServerTests::FreshStore(GetParam(), dir.path(), error);
+        ASSERT_FALSE(location.empty()) << error;
+        store = GmStore::Open(location, error);
+        ASSERT_TRUE(store) << error;
         service = std::make_unique<GmService>(config, *store);
+    }
+    std::vector<GmServerTests::StoredRequest> Stored(const std::string& kind) const {
+        return GmServerTests::ReadStored(location, kind);
     }
 
     Reply Post(const std::string& endpoint, Fields fields, bool loopback = true) {
@@ -73,12 +80,13 @@ protected:
     }
 
     TestSupport::TempDir dir;
+    std::string location;
     ServerConfig config;
     std::unique_ptr<GmStore> store;
     std::unique_ptr<GmService> service;
 };
 
-TEST_F(GmServiceTest, InitializeRegistersTheDeviceOnceAndAnswersWithTheConfiguredSettings) {
+TEST_P(GmServiceTest, InitializeRegistersTheDeviceOnceAndAnswersWithTheConfiguredSettings) {
     const Reply first =
         Post("initialize", With(Common(), {{"deviceId", "d1"}, {"lang", "German"}}));
     ASSERT_EQ(first.status, 200);
@@ -98,7 +106,7 @@ TEST_F(GmServiceTest, InitializeRegistersTheDeviceOnceAndAnswersWithTheConfigure
     EXPECT_NE(Register("d2"), player);
 }
 
-TEST_F(GmServiceTest, EveryRequestNeedsTheGamesSecretKey) {
+TEST_P(GmServiceTest, EveryRequestNeedsTheGamesSecretKey) {
     const struct {
         Fields fields;
         int code;
@@ -119,23 +127,65 @@ TEST_F(GmServiceTest, EveryRequestNeedsTheGamesSecretKey) {
     }
 }
 
-TEST_F(GmServiceTest, ReportsAreStoredPerKindWithEveryFieldButTheKey) {
+TEST_P(GmServiceTest, ReportsAreStoredPerKindWithEveryFieldButTheKey) {
     const int64_t player = Register("d1");
     const std::string id = std::to_string(player);
+    const std::string step = R"({"stepName":"L001","stepCount":1,"stepDuration":12,"status":1})";
     const struct {
         const char* endpoint;
         Fields fields;
         int code;
     } cases[] = {
-        {"updatePlayerProgress", {{"playerId", id}, {"progress", R"([{"stepName":"L001"}])"}}, 0},
+        {"updatePlayerProgress", {{"playerId", id}, {"progress", "[" + step + "]"}}, 0},
         {"updatePlayerProgress", {{"playerId", id}, {"progress", "{not json"}}, 1},
+        {"updatePlayerProgress", {{"playerId", id}, {"progress", R"([{"stepName":"L001"}])"}}, 1},
+        {"updatePlayerProgress", {{"playerId", id}, {"progress", "[1]"}}, 1},
         {"updateSession", {{"playerId", id}, {"duration", "12"}, {"impressionData", "{}"}}, 0},
-        {"performance", {{"deviceModel", "m"}, {"playerId", id}, {"qualitySetting", "7"}}, 0},
+        {"updateSession", {{"playerId", id}, {"impressionData", "{}"}}, 1},
+        {"updateSession", {{"playerId", id}, {"duration", "0"}}, 1},
+        {"updateSession", {{"playerId", id}, {"duration", "5"}, {"impressionData", "[]"}}, 1},
+        {"performance",
+         {{"deviceModel", "m"},
+          {"deviceOs", "o"},
+          {"qualitySetting", "7"},
+          {"initialFps", "-1"},
+          {"finalFps", "58"}},
+         0},
+        {"performance", {}, 1},
+        {"performance", {{"deviceModel", "m"}, {"qualitySetting", "11"}}, 1},
         {"payment", {{"playerId", id}, {"isSubscription", "0"}, {"receipt", ""}}, 4},
-        {"payment", {{"playerId", id}, {"isSubscription", "0"}, {"receipt", "r"}}, 0},
+        {"payment", {{"playerId", id}, {"isSubscription", "0"}, {"userInitiated", "1"}}, 4},
+        {"payment",
+         {{"playerId", id},
+          {"isSubscription", "0"},
+          {"receipt", "r"},
+          {"price", "1.99"},
+          {"userInitiated", "1"}},
+         0},
+        {"payment",
+         {{"playerId", id}, {"isSubscription", "yes"}, {"receipt", "r"}, {"userInitiated", "1"}},
+         1},
+        {"payment",
+         {{"playerId", id},
+          {"isSubscription", "0"},
+          {"receipt", "r"},
+          {"price", "cheap"},
+          {"userInitiated", "1"}},
+         1},
         {"updatePlayerPushAttributes", {{"playerId", id}, {"pushToken", "t"}}, 0},
+        {"updatePlayerPushAttributes", {{"playerId", id}}, 1},
         {"updatePlayerAdvertiserId", {{"playerId", id}, {"advertiserId", "a"}}, 0},
-        {"updatePlayerAbTestAttributes", {{"playerId", "999999"}, {"abTestId", "1"}}, 3},
+        {"updatePlayerAdvertiserId", {{"playerId", id}}, 1},
+        {"updatePlayerAdvertiserId", {{"playerId", id}, {"advertiserId", "\xff\xfe"}}, 1},
+        {"updatePlayerAbTestAttributes",
+         {{"playerId", "999999"}, {"abTestId", "1"}, {"abTestGroup", "2"}},
+         3},
+        {"updatePlayerAbTestAttributes",
+         {{"playerId", id}, {"abTestId", "x"}, {"abTestGroup", "2"}},
+         1},
+        {"updatePlayerAbTestAttributes",
+         {{"playerId", "p"}, {"abTestId", "1"}, {"abTestGroup", "2"}},
+         1},
         {"updatePlayerAbTestAttributes",
          {{"playerId", id}, {"abTestId", "1"}, {"abTestGroup", "2"}},
          0},
@@ -146,25 +196,23 @@ TEST_F(GmServiceTest, ReportsAreStoredPerKindWithEveryFieldButTheKey) {
             << c.endpoint << ": " << r.body;
     }
     // Only the accepted ones are kept, each with all of its fields in order but the key.
-    const auto progress =
-        GmServerTests::ReadStored(dir.path() / "gm.sqlite", "updatePlayerProgress");
+    const auto progress = Stored("updatePlayerProgress");
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0].playerId, player);
     EXPECT_EQ(progress[0].gameId, 42);
-    EXPECT_EQ(progress[0].fields,
-              (GmServerTests::Fields{{"clientApiVersion", "1.1"},
-                                     {"gameId", "42"},
-                                     {"playerId", id},
-                                     {"progress", R"([{"stepName":"L001"}])"}}));
+    EXPECT_EQ(progress[0].fields, (GmServerTests::Fields{{"clientApiVersion", "1.1"},
+                                                         {"gameId", "42"},
+                                                         {"playerId", id},
+                                                         {"progress", "[" + step + "]"}}));
     EXPECT_EQ(progress[0].receivedAt.size(), std::string("2026-12-24T12:00:00.000Z").size());
     EXPECT_EQ(progress[0].receivedAt.back(), 'Z');
     for (const char* kind :
          {"updateSession", "performance", "payment", "updatePlayerPushAttributes",
           "updatePlayerAdvertiserId", "updatePlayerAbTestAttributes"})
-        EXPECT_EQ(GmServerTests::ReadStored(dir.path() / "gm.sqlite", kind).size(), 1u) << kind;
+        EXPECT_EQ(Stored(kind).size(), 1u) << kind;
 }
 
-TEST_F(GmServiceTest, MalformedRequestsGetAClearErrorAndFaultsAreInjected) {
+TEST_P(GmServiceTest, MalformedRequestsGetAClearErrorAndFaultsAreInjected) {
     const struct {
         const char* method;
         const char* path;
@@ -210,9 +258,117 @@ TEST_F(GmServiceTest, MalformedRequestsGetAClearErrorAndFaultsAreInjected) {
     EXPECT_EQ(Post("initialize", init).delay.count(), 250);
 }
 
+TEST_P(GmServiceTest, ADeviceIdThatIsNotUtf8IsRefusedAndNothingIsStored) {
+    for (const char* device : {"\xc3", "d\xff", "\xed\xa0\x80"}) {  // cut off, stray, surrogate
+        const Reply r = Post("initialize", With(Common(), {{"deviceId", device}}));
+        EXPECT_EQ(Json(r.body).Find("ServerReturnCode")->AsInt(), 1) << r.body;
+        EXPECT_NE(r.body.find("deviceId is not valid UTF-8"), std::string::npos) << r.body;
+    }
+    EXPECT_TRUE(Stored("initialize").empty());
+    std::string error;
+    EXPECT_EQ(store->Query("SELECT COUNT(*) FROM players", {}, error)->at(0).at(0), "0") << error;
+    EXPECT_GT(Register("d\xc3\xa9"), 0);  // well-formed UTF-8 beyond ASCII is taken
+}
+
+// A client resends a progress report whose reply it lost as it was; it may also send the same
+// report again as a new one. Both are stored, and the one that repeats the player's previous
+// report says so, so that figures can count each level run once.
+TEST_P(GmServiceTest, AResentProgressReportIsToldApartFromANewOne) {
+    const std::string first = std::to_string(Register("d1"));
+    const std::string second = std::to_string(Register("d2"));
+    const auto progress = [](const std::string& player, int seconds) {
+        return With(Common(), {{"playerId", player},
+                               {"progress", R"([{"stepName":"L001","stepCount":1,"stepDuration":)" +
+                                                std::to_string(seconds) + R"(,"status":1}])"}});
+    };
+    const struct {
+        std::string player;
+        int seconds;
+        bool repeat;
+    } reports[] = {
+        {first, 12, false}, {first, 12, true},  {second, 12, false},  // another player's
+        {first, 12, true},  {first, 13, false}, {first, 12, false},   // not the previous one
+    };
+    for (const auto& report : reports) {
+        const Reply r = Post("updatePlayerProgress", progress(report.player, report.seconds));
+        EXPECT_EQ(Json(r.body).Find("ServerReturnCode")->AsInt(), 0) << r.body;
+    }
+    const auto rows = Stored("updatePlayerProgress");
+    ASSERT_EQ(rows.size(), std::size(reports));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(std::to_string(*rows[i].playerId), reports[i].player) << i;
+        EXPECT_NE(rows[i].fields.back().second.find("\"stepDuration\":" +
+                                                    std::to_string(reports[i].seconds)),
+                  std::string::npos)
+            << i;
+        EXPECT_EQ(rows[i].repeat, reports[i].repeat) << i;
+    }
+    // The figure of level runs that leaves the repeats out, as a report would ask for it.
+    std::string error;
+    const auto runs = store->Query(
+        "SELECT player_id, COUNT(*) FROM report_updatePlayerProgress WHERE repeat_of IS NULL"
+        " GROUP BY player_id ORDER BY player_id",
+        {}, error);
+    ASSERT_TRUE(runs) << error;
+    EXPECT_EQ(*runs, (GmServer::SqlRows{{first, "3"}, {second, "1"}}));
+}
+
+// Two services on one store stand for two processes: a setting changed through one is what
+// the other answers with, and clearing it gives back the config file's.
+TEST_P(GmServiceTest, ASettingChangedThroughOneProcessIsSeenByAll) {
+    std::string error;
+    const std::unique_ptr<GmStore> otherStore = GmStore::Open(location, error);
+    ASSERT_TRUE(otherStore) << error;
+    GmService other(config, *otherStore);
+    const auto settings = [&](GmService& service) {
+        const Reply r = service.Handle("POST", "/gm/initialize",
+                                       Encode(With(Common(), {{"deviceId", "d1"}})), false);
+        const Engine::Value reply = Json(r.body);
+        return reply.Find("gameSettings")->AsString() + " " + reply.Find("settings")->AsString();
+    };
+    const std::string configured =
+        R"({"minClientVersion":1.5,"trackProgress":true} {"idfaAuthorizationEnabled":false})";
+    EXPECT_EQ(settings(other), configured);
+
+    const struct {
+        std::string body;
+        int status;
+    } changes[] = {
+        {"name=gameSettings&value=%7B%22trackProgress%22%3Afalse%7D", 200},
+        {"name=remoteSettings&value=%7B%20%22idfaAuthorizationInterval%22%3A%209%7D", 200},
+        {"name=gameSettings&value=%5B%5D", 400},  // not an object
+        {"name=qualitySetting&value=%7B%7D", 400},
+    };
+    for (const auto& c : changes)
+        EXPECT_EQ(service->Handle("POST", "/admin/settings", c.body, true).status, c.status)
+            << c.body;
+    EXPECT_EQ(service->Handle("POST", "/admin/settings", changes[0].body, false).status, 403);
+    EXPECT_EQ(settings(other), R"({"trackProgress":false} {"idfaAuthorizationInterval":9})");
+    EXPECT_EQ(settings(*service), settings(other));
+
+    ASSERT_EQ(service->Handle("POST", "/admin/settings", "name=gameSettings", true).status, 200);
+    EXPECT_EQ(settings(other),
+              R"({"minClientVersion":1.5,"trackProgress":true} {"idfaAuthorizationInterval":9})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GmServiceTest, GmServerTests::BothEngines,
+                         GmServerTests::EngineName);
+
 }  // namespace
 
 namespace {
+
+// Without "gameSettings" the client is still told to track progress: it reads a missing
+// member as false and would drop every report.
+TEST(GmServerConfig, WithoutGameSettingsProgressIsTracked) {
+    std::string error;
+    const auto config =
+        ServerConfig::FromValue(Json(R"({"games":[{"gameId":1,"secretKey":"k"}]})"), error);
+    ASSERT_TRUE(config) << error;
+    const Engine::Value* track = config->gameSettings.Find("trackProgress");
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->IsBool() && track->AsBool());
+}
 
 // The service prints the error of a config it cannot use; a key the parser stopped in must
 // not be in it.

@@ -1,0 +1,221 @@
+#include "services/gm-server/PostgresDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace GmServer {
+
+namespace {
+
+// "?" placeholders as PostgreSQL's "$1", "$2"...; quoted text and names are left alone.
+std::string Numbered(const std::string& sql) {
+    std::string out;
+    out.reserve(sql.size() + 8);
+    char quote = 0;
+    int next = 1;
+    for (char c : sql) {
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?') {
+            out += '$' + std::to_string(next++);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string Message(PGconn* connection) {
+    std::string text = PQerrorMessage(connection);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text.empty() ? "the connection failed" : text;
+}
+
+class PostgresConnection final : public SqlSession {
+public:
+    explicit PostgresConnection(PGconn* connection) : _connection(connection) {}
+    ~PostgresConnection() override { PQfinish(_connection); }
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    // Before each use: a connection that broke is reset, and its statements are gone with it.
+    bool Ready(std::string& error) {
+        if (PQstatus(_connection) == CONNECTION_OK) return true;
+        _statements.clear();
+        PQreset(_connection);
+        if (PQstatus(_connection) == CONNECTION_OK) return true;
+        error = Message(_connection);
+        return false;
+    }
+
+    bool Execute(const char* sql, std::string& error) {
+        PGresult* result = PQexec(_connection, sql);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!ok) error = Message(_connection);
+        PQclear(result);
+        return ok;
+    }
+
+    std::optional<SqlRows> Run(const std::string& sql, const SqlParams& params,
+                               std::string& error) override {
+        const std::string* name = Prepare(sql, error);
+        if (name == nullptr) return std::nullopt;
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<int64_t>(&params[i])) {
+                texts[i] = std::to_string(*number);
+                values[i] = texts[i].c_str();
+            } else if (const auto* text = std::get_if<std::string>(&params[i])) {
+                values[i] = text->c_str();
+            }
+        }
+        PGresult* result =
+            PQexecPrepared(_connection, name->c_str(), static_cast<int>(values.size()),
+                           values.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        std::optional<SqlRows> rows;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            rows.emplace();
+            for (int r = 0; r < PQntuples(result); ++r) {
+                SqlRow& row = rows->emplace_back();
+                for (int c = 0; c < PQnfields(result); ++c) {
+                    if (PQgetisnull(result, r, c)) {
+                        row.emplace_back();
+                    } else {
+                        row.emplace_back(
+                            std::string(PQgetvalue(result, r, c),
+                                        static_cast<std::size_t>(PQgetlength(result, r, c))));
+                    }
+                }
+            }
+        } else {
+            error = Message(_connection);
+        }
+        PQclear(result);
+        return rows;
+    }
+
+private:
+    const std::string* Prepare(const std::string& sql, std::string& error) {
+        if (auto it = _statements.find(sql); it != _statements.end()) return &it->second;
+        const std::string name = "s" + std::to_string(_statements.size() + 1);
+        PGresult* result = PQprepare(_connection, name.c_str(), Numbered(sql).c_str(), 0, nullptr);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok) {
+            error = Message(_connection);
+            return nullptr;
+        }
+        return &_statements.emplace(sql, name).first->second;
+    }
+
+    PGconn* _connection;
+    std::map<std::string, std::string, std::less<>> _statements;  // SQL text to its name
+};
+
+class PostgresDatabase final : public SqlDatabase {
+public:
+    PostgresDatabase(std::string uri, int connections)
+        : _uri(std::move(uri)), _limit(connections < 1 ? 1 : connections) {}
+
+    std::string_view Name() const override { return "postgresql"; }
+    std::string_view RowIdColumn() const override {
+        return "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    }
+    std::string_view LockStatement() const override { return "SELECT pg_advisory_xact_lock(?)"; }
+
+    // A new connection for the pool, or nullptr with `error` set.
+    std::unique_ptr<PostgresConnection> Connect(std::string& error) const {
+        PGconn* raw = PQconnectdb(_uri.c_str());
+        auto connection = std::make_unique<PostgresConnection>(raw);
+        if (raw == nullptr || PQstatus(raw) != CONNECTION_OK) {
+            // libpq's message names the host and the reason, never the password.
+            error = "cannot connect to PostgreSQL: " +
+                    (raw ? Message(raw) : std::string("out of memory"));
+            return nullptr;
+        }
+        // "already exists, skipping" and the like are not for the service's error output.
+        PQsetNoticeProcessor(
+            raw, [](void*, const char*) {}, nullptr);
+        return connection;
+    }
+
+    bool With(bool transaction, const std::function<bool(SqlSession&)>& work,
+              std::string& error) override {
+        std::unique_ptr<PostgresConnection> connection = Take(error);
+        if (!connection) return false;
+        bool done = false;
+        if (connection->Ready(error)) {
+            if (!transaction) {
+                done = work(*connection);
+            } else if (connection->Execute("BEGIN", error)) {
+                done = work(*connection) && connection->Execute("COMMIT", error);
+                std::string ignored;
+                if (!done) connection->Execute("ROLLBACK", ignored);
+            }
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _idle.push_back(std::move(connection));
+        }
+        _returned.notify_one();
+        return done;
+    }
+
+private:
+    std::unique_ptr<PostgresConnection> Take(std::string& error) {
+        std::unique_lock lock(_mutex);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (_idle.empty() && _open >= _limit) {
+            if (_returned.wait_until(lock, deadline) == std::cv_status::timeout && _idle.empty()) {
+                error = "no database connection became free within 10 s";
+                return nullptr;
+            }
+        }
+        if (!_idle.empty()) {
+            auto connection = std::move(_idle.back());
+            _idle.pop_back();
+            return connection;
+        }
+        ++_open;
+        lock.unlock();
+        auto connection = Connect(error);
+        if (!connection) {
+            lock.lock();
+            --_open;
+            _returned.notify_one();
+        }
+        return connection;
+    }
+
+    const std::string _uri;
+    const int _limit;
+    std::mutex _mutex;
+    std::condition_variable _returned;
+    std::vector<std::unique_ptr<PostgresConnection>> _idle;
+    int _open = 0;  // connections made, idle or in use
+};
+
+}  // namespace
+
+std::unique_ptr<SqlDatabase> OpenPostgres(const std::string& uri, int connections,
+                                          std::string& error) {
+    auto database = std::make_unique<PostgresDatabase>(uri, connections);
+    std::string reason;
+    if (!database->With(
+            false, [](SqlSession&) { return true; }, reason)) {
+        error = reason;
+        return nullptr;
+    }
+    return database;
+}
+
+}  // namespace GmServer
