@@ -22,10 +22,17 @@ constexpr int RequestsPerClient = 100;
 // Each report's step lasts a different number of seconds, so no two are the same report.
 std::atomic<int64_t> nextDuration{1};
 
+constexpr int MostClients = 8;
+
+// Players 1 to MostClients: each client reports as a player of its own, as real ones do.
 bool Register(const GmServerTests::GmServerProcess& server) {
-    auto fields = server.CommonFields();
-    fields.emplace_back("deviceId", "bench-device");
-    return server.Post("/gm/initialize", fields).statusCode == 200;
+    bool ok = true;
+    for (int c = 0; c < MostClients; ++c) {
+        auto fields = server.CommonFields();
+        fields.emplace_back("deviceId", "bench-device-" + std::to_string(c));
+        ok = ok && server.Post("/gm/initialize", fields).statusCode == 200;
+    }
+    return ok;
 }
 
 GmServerTests::GmServerProcess& Server(bool postgresql) {
@@ -76,15 +83,19 @@ void Run(benchmark::State& state, const std::string& secretKey, bool postgresql)
     const int clients = static_cast<int>(state.range(0));
     const std::string url = server.BaseUrl() + "/updatePlayerProgress";
     const std::string ca = server.Certificates().caFile.string();
-    const std::string head =
-        "clientApiVersion=1.1&secretKey=" + secretKey + "&gameId=42&playerId=1&progress=" +
-        "%5B%7B%22stepName%22%3A%22L001%22%2C%22stepCount%22%3A1%2C%22stepDuration%22%3A";
+    const std::string start =
+        "clientApiVersion=1.1&secretKey=" + secretKey + "&gameId=42&playerId=";
+    const std::string progress =
+        "&progress=%5B%7B%22stepName%22%3A%22L001%22%2C%22stepCount%22%3A1%2C%22stepDuration%22%3A";
     int failed = 0;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         std::atomic<int> ok{0};
         for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&] { ok += Client(url, ca, head, RequestsPerClient); });
+            threads.emplace_back([&, c] {
+                const std::string head = start + std::to_string(c + 1) + progress;
+                ok += Client(url, ca, head, RequestsPerClient);
+            });
         for (auto& t : threads)
             t.join();
         failed += clients * RequestsPerClient - ok;
@@ -96,14 +107,18 @@ void Run(benchmark::State& state, const std::string& secretKey, bool postgresql)
 void BM_GmServerProgressReports(benchmark::State& state) {
     Run(state, GmServerTests::GmServerProcess::SecretKey, false);
 }
-BENCHMARK(BM_GmServerProgressReports)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GmServerProgressReports)
+    ->Arg(1)
+    ->Arg(MostClients)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GmServerProgressReportsPostgresql(benchmark::State& state) {
     Run(state, GmServerTests::GmServerProcess::SecretKey, true);
 }
 BENCHMARK(BM_GmServerProgressReportsPostgresql)
     ->Arg(1)
-    ->Arg(8)
+    ->Arg(MostClients)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -112,7 +127,7 @@ void BM_GmServerRefusedBeforeStorageBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_GmServerRefusedBeforeStorageBaseline)
     ->Arg(1)
-    ->Arg(8)
+    ->Arg(MostClients)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -208,26 +208,21 @@ bool GmStore::RecordProgress(int32_t gameId, int64_t playerId, const std::string
     const std::string digest = Digest(json);
     // Under the player's lock, so that the previous report is the one stored just before.
     const int64_t key = static_cast<int64_t>(Hash(std::to_string(playerId)) >> 1) ^ gameId;
+    const std::string insert =
+        "INSERT INTO " + table +
+        " (received_at, game_id, player_id, fields, digest, repeat_of) VALUES (?, ?, ?, ?, ?,"
+        " (SELECT CASE WHEN digest = ? THEN id END FROM " +
+        table + " WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 1))";
     return _database->With(
         true,
         [&](SqlSession& session) {
-            const auto previous =
-                Lock(*_database, session, key, error)
-                    ? session.Run("SELECT id, digest FROM " + table +
-                                      " WHERE game_id = ? AND player_id = ? ORDER BY id DESC"
-                                      " LIMIT 1",
-                                  {int64_t{gameId}, playerId}, error)
-                    : std::nullopt;
-            if (!previous) return false;
-            SqlParam repeatOf = nullptr;
-            if (!previous->empty() && previous->front()[1] == digest)
-                repeatOf = ParseInteger(&*previous->front()[0]).value_or(0);
-            return session
-                .Run("INSERT INTO " + table +
-                         " (received_at, game_id, player_id, fields, digest, repeat_of)"
-                         " VALUES (?, ?, ?, ?, ?, ?)",
-                     {NowUtc(), int64_t{gameId}, playerId, json, digest, repeatOf}, error)
-                .has_value();
+            return Lock(*_database, session, key, error) &&
+                   session
+                       .Run(insert,
+                            {NowUtc(), int64_t{gameId}, playerId, json, digest, digest,
+                             int64_t{gameId}, playerId},
+                            error)
+                       .has_value();
         },
         error);
 }

@@ -123,6 +123,32 @@ TEST_P(GmStoreTest, ConcurrentRegistrationsGiveEachDeviceOneId) {
 INSTANTIATE_TEST_SUITE_P(Engines, GmStoreTest, GmServerTests::BothEngines,
                          GmServerTests::EngineName);
 
+// What only a database server does: end a connection under the store (a restart, an
+// administrator). The request on it fails with the server's reason; the connection is made
+// again for the next one, its statements prepared anew.
+using GmPostgresStoreTest = GmStoreTest;
+
+TEST_P(GmPostgresStoreTest, AConnectionTheServerEndedIsMadeAgain) {
+    std::string error;
+    const auto store = GmStore::Open(location, error, 1);
+    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(store->RegisterPlayer(1, "d", error), 1) << error;
+    ASSERT_TRUE(
+        Raw()->Run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                   " WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                   {}, error))
+        << error;
+    EXPECT_FALSE(store->Ping(error));
+    EXPECT_NE(error.find("terminat"), std::string::npos) << error;
+    EXPECT_TRUE(store->Ping(error)) << error;
+    EXPECT_EQ(store->RegisterPlayer(1, "d", error), 1) << error;
+    EXPECT_EQ(store->RegisterPlayer(1, "e", error), 2) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GmPostgresStoreTest,
+                         ::testing::Values(GmServerTests::StoreEngine::Postgresql),
+                         GmServerTests::EngineName);
+
 // A database of the service's first release (its tables made as it made them, no versions)
 // is adopted: its rows stay and the later migrations apply.
 TEST(GmStoreFirstRelease, ItsDatabaseIsMigratedWithItsRows) {
