@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,8 @@ GmServerProcess::GmServerProcess(const std::string& configMembers,
     if (err < 0 || pipe2(out, O_CLOEXEC) != 0) return;
     _pid = fork();
     if (_pid == 0) {
+        // Ends with the test (the thread that started it), however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(out[1], STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         execv(argv[0], argv.data());

@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/core/StrictJson.h"
+#include "services/gm-server/SqlDatabase.h"
 #include "tests/services/gm-server/GmServerProcess.h"
 #include "tests/services/gm-server/StoreEngines.h"
 #include "tests/support/TempDir.h"
@@ -28,6 +30,26 @@ int ReturnCode(const Engine::HttpResponse& r) {
 Fields With(Fields fields, const Fields& more) {
     fields.insert(fields.end(), more.begin(), more.end());
     return fields;
+}
+
+// GET /healthz: the status (0 without an answer), the body in `body`.
+long Health(const GmServerProcess& server, std::string& body) {
+    CURL* easy = curl_easy_init();
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/healthz";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO, server.Certificates().caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t n, void* out) {
+            static_cast<std::string*>(out)->append(data, size * n);
+            return size * n;
+        });
+    long status = 0;
+    if (curl_easy_perform(easy) == CURLE_OK)
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(easy);
+    return status;
 }
 
 // The program on a store of each engine.
@@ -51,10 +73,40 @@ TEST_P(GmServerOnStore, ServesHttpsOnTheTakenPortAndStopsCleanlyOnSigterm) {
         server.Post("/gm/initialize", With(server.CommonFields(), {{"deviceId", "d1"}}));
     EXPECT_EQ(r.statusCode, 200) << r.error;
     EXPECT_EQ(ReturnCode(r), 0) << r.body;
+    std::string health;
+    EXPECT_EQ(Health(server, health), 200) << health;
     EXPECT_EQ(server.Stop(), 0);
     EXPECT_NE(server.ErrorOutput().find("gm-server: stopped"), std::string::npos);
     ASSERT_EQ(server.Stored("initialize").size(), 1u);
 }
+
+// A load balancer asks /healthz whether the store answers: a database that is gone is named.
+using GmServerOnPostgresql = GmServerOnStore;
+
+TEST_P(GmServerOnPostgresql, TheHealthCheckFailsWhenTheDatabaseIsGone) {
+    GmServerProcess server("", {}, store);
+    ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    std::string body, error;
+    ASSERT_EQ(Health(server, body), 200) << body;
+    const std::size_t slash = store.rfind('/');
+    const auto cluster = GmServer::OpenSqlDatabase(store.substr(0, slash) + "/postgres", 1, error);
+    ASSERT_TRUE(cluster) << error;
+    ASSERT_TRUE(
+        cluster->Run("DROP DATABASE " + store.substr(slash + 1) + " WITH (FORCE)", {}, error))
+        << error;
+    for (int attempt = 0; attempt < 2; ++attempt) {  // on the ended connection, then anew
+        body.clear();
+        EXPECT_EQ(Health(server, body), 503) << body;
+        EXPECT_NE(body.find("the store does not answer"), std::string::npos) << body;
+    }
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.ErrorOutput().find("does not exist"), std::string::npos)
+        << server.ErrorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GmServerOnPostgresql,
+                         ::testing::Values(GmServerTests::StoreEngine::Postgresql),
+                         GmServerTests::EngineName);
 
 TEST_P(GmServerOnStore, LargeFormsAreTakenAndOversizedOnesRefused) {
     GmServerProcess server("", {"--max-body", "2000000"}, store);
