@@ -55,7 +55,10 @@ public:
     bool SetSetting(const std::string& name, const std::optional<std::string>& value,
                     std::string& error);
 
-    // One read of any table for tests and reports: "?" placeholders, values as text.
+    // One read of any table for tests and reports: "?" placeholders, values as text. A query
+    // that gives the same text on both engines keeps to standard SQL, leaves table names
+    // unquoted (PostgreSQL folds them to lower case) and selects no bare truth values
+    // (PostgreSQL's "t" is SQLite's "1": CASE WHEN ... THEN 1 ELSE 0 END is the same).
     std::optional<SqlRows> Query(const std::string& sql, const SqlParams& params,
                                  std::string& error);
     int SchemaVersion() const { return _schemaVersion; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/StrictJson.h"
+#include "foundation/json/JsonText.h"
 #include "services/gm-server/FormBody.h"
 #include "services/gm-server/GmService.h"
 #include "services/gm-server/GmStore.h"
@@ -352,6 +353,67 @@ TEST_P(GmServiceTest, ASettingChangedThroughOneProcessIsSeenByAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GmServiceTest, GmServerTests::BothEngines,
+                         GmServerTests::EngineName);
+
+// The same requests to a service on PostgreSQL and to one on SQLite give the same replies
+// (but the time) and leave the same rows (but the times of arrival).
+using GmServiceOnBothEngines = GmServiceTest;
+
+TEST_P(GmServiceOnBothEngines, GiveTheSameRepliesAndTheSameRows) {
+    std::string error;
+    const std::string sqliteFile = (dir.path() / "same.sqlite").string();
+    const std::unique_ptr<GmStore> sqlite = GmStore::Open(sqliteFile, error);
+    ASSERT_TRUE(sqlite) << error;
+    GmService onSqlite(config, *sqlite);
+    const std::string step = R"({"stepName":"L002","stepCount":1,"stepDuration":4,"status":0})";
+    const std::pair<const char*, Fields> requests[] = {
+        {"initialize", {{"deviceId", "d1"}, {"lang", "Deutsch \xc3\xa4"}}},
+        {"initialize", {{"deviceId", "d2"}}},
+        {"initialize", {{"deviceId", "d1"}}},
+        {"updatePlayerProgress", {{"playerId", "2"}, {"progress", "[" + step + "]"}}},
+        {"updatePlayerProgress", {{"playerId", "2"}, {"progress", "[" + step + "]"}}},
+        {"updatePlayerProgress", {{"playerId", "1"}, {"progress", "[" + step + "]"}}},
+        {"updateSession", {{"playerId", "1"}, {"duration", "61"}, {"impressionData", "{}"}}},
+        {"payment",
+         {{"playerId", "2"}, {"isSubscription", "1"}, {"receipt", "r"}, {"userInitiated", "0"}}},
+        {"performance",
+         {{"deviceModel", "m"}, {"qualitySetting", "3"}, {"initialFps", "30"}, {"finalFps", "31"}}},
+        {"updatePlayerPushAttributes", {{"playerId", "3"}, {"pushToken", "t"}}},  // unknown
+        {"updatePlayerPushAttributes", {{"playerId", "1"}, {"pushToken", "t"}}},
+        {"updatePlayerAdvertiserId", {{"playerId", "1"}, {"advertiserId", "a-1"}}},
+        {"updatePlayerAbTestAttributes",
+         {{"playerId", "2"}, {"abTestId", "3"}, {"abTestGroup", "1"}}},
+    };
+    const auto withoutTime = [](const Reply& reply) {
+        Engine::Value value = Json(reply.body);
+        std::erase_if(value.AsMap(), [](const auto& m) { return m.first == "serverTime"; });
+        return std::to_string(reply.status) + " " + KorvexUtils::JsonText::Write(value);
+    };
+    for (const auto& [endpoint, fields] : requests) {
+        const std::string body = Encode(With(Common(), fields));
+        EXPECT_EQ(withoutTime(service->Handle("POST", std::string("/gm/") + endpoint, body, false)),
+                  withoutTime(onSqlite.Handle("POST", std::string("/gm/") + endpoint, body, false)))
+            << endpoint;
+    }
+    std::vector<std::string> reads = {
+        "SELECT id, game_id, device_id FROM players ORDER BY id",
+        "SELECT id, game_id, player_id, fields, digest, repeat_of FROM"
+        " report_updatePlayerProgress ORDER BY id"};
+    for (const GmServer::Endpoint& endpoint : GmServer::Endpoints())
+        reads.push_back("SELECT id, game_id, player_id, fields FROM report_" +
+                        std::string(endpoint.name) + " ORDER BY id");
+    for (const std::string& read : reads) {
+        const auto postgresRows = store->Query(read, {}, error);
+        ASSERT_TRUE(postgresRows) << error;
+        const auto sqliteRows = sqlite->Query(read, {}, error);
+        ASSERT_TRUE(sqliteRows) << error;
+        EXPECT_EQ(*postgresRows, *sqliteRows) << read;
+        EXPECT_FALSE(postgresRows->empty()) << read;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GmServiceOnBothEngines,
+                         ::testing::Values(GmServerTests::StoreEngine::Postgresql),
                          GmServerTests::EngineName);
 
 }  // namespace
