@@ -13,7 +13,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "game/flow/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 #include "game/combat/PlayerBehaviour.h"
-#include "game/flow/DebugOptions.h"
+#include "game/screens/DebugOptions.h"
 #include "gm/core/KorGm.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Input.h"
+#include "game/GameTypes.h"
 #include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/PlayerBehaviour.h"
-#include "game/flow/GameTypes.h"
 #include "game/flow/LevelBehaviour.h"
+#include "game/model/GameOverPanelParams.h"
 #include "game/screens/GameOverPanel.h"
-#include "game/screens/GameOverPanelParams.h"
 #include "navigation/Nav.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Input.h"
+#include "game/GameTypes.h"
 #include "game/autoplay/LevelRun.h"
 #include "game/combat/IndicatorBehaviour.h"
-#include "game/flow/GameTypes.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Input.h"
+#include "game/GameTypes.h"
 #include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
-#include "game/flow/GameTypes.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "game/GameTypes.h"
 #include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
-#include "game/flow/GameTypes.h"
 
 namespace {
 

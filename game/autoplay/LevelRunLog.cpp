@@ -2,7 +2,7 @@
 
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/InGameController.h"
-#include "game/flow/PlayerData.h"
+#include "game/model/PlayerData.h"
 
 namespace Game::Autoplay {
 

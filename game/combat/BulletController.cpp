@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/combat/MagazineController.h"
-#include "game/flow/LevelBehaviour.h"
+#include "game/model/RunningLevel.h"
 
 namespace Game::Scripts::Controllers {
 
@@ -15,7 +15,7 @@ void BulletController::Activate(Behaviours::BulletBehaviour& bullet, bool state)
     }
     if (!ActiveBullets.empty()) return;
     MagazineController* magazine = MagazineController::Instance();
-    Behaviours::LevelBehaviour* level = Behaviours::LevelBehaviour::Instance();
+    Models::RunningLevel* level = Models::RunningLevel::Current();
     if (magazine && level && magazine->RemainingBullets <= 0) level->Complete(false, 0);
 }
 

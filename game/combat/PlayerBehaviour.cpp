@@ -9,7 +9,7 @@
 #include "game/combat/BulletController.h"
 #include "game/combat/InputController.h"
 #include "game/combat/MagazineController.h"
-#include "game/flow/LevelBehaviour.h"
+#include "game/model/RunningLevel.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -31,7 +31,7 @@ using Engine::Wait;
 namespace {
 
 bool LevelFinished() {
-    LevelBehaviour* level = LevelBehaviour::Instance();
+    Models::RunningLevel* level = Models::RunningLevel::Current();
     return level && level->Finished;
 }
 

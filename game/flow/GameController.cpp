@@ -8,10 +8,10 @@
 #include "foundation/stats/PlayerStats.h"
 #include "game/flow/CrossfadeBehaviour.h"
 #include "game/flow/FrameworkCalls.h"
-#include "game/flow/GameContentTypes.h"
 #include "game/flow/InGameController.h"
-#include "game/flow/PlayerData.h"
-#include "game/screens/NumberExtensions.h"
+#include "game/model/GameContentTypes.h"
+#include "game/model/NumberExtensions.h"
+#include "game/model/PlayerData.h"
 #include "navigation/Nav.h"
 
 namespace Game::Scripts::Controllers {

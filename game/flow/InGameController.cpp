@@ -9,12 +9,12 @@
 #include "engine/platform/Log.h"
 #include "foundation/routines/EnumeratorExtensions.h"
 #include "foundation/routines/RoutineKind.h"
-#include "game/flow/GameContentTypes.h"
 #include "game/flow/LevelBehaviour.h"
 #include "game/flow/LevelStartup.h"
-#include "game/flow/PlayerData.h"
 #include "game/flow/TutorialController.h"
-#include "game/screens/GameOverPanelParams.h"
+#include "game/model/GameContentTypes.h"
+#include "game/model/GameOverPanelParams.h"
+#include "game/model/PlayerData.h"
 #include "navigation/Nav.h"
 
 namespace Game::Scripts::Controllers {

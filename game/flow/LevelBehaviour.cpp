@@ -16,7 +16,7 @@ using Utility::Tutorials::TutorialController;
 using Utility::Tutorials::TutorialType;
 
 void LevelBehaviour::Awake() {
-    s_instance = this;
+    MakeCurrent();
     if (TutorialController* tutorials = TutorialController::Instance()) {
         tutorials->Play(
             TutorialType::Drag,

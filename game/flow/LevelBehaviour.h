@@ -7,26 +7,24 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/effects/Material.h"
+#include "game/model/RunningLevel.h"
 
 namespace Game::Scripts::Behaviours {
 
 // The root of a level: registers the level, starts the drag hint when it wakes, and
 // announces the level's end once, after the end delay.
-class LevelBehaviour : public Engine::Component {
+class LevelBehaviour : public Models::RunningLevel {
 public:
     static inline Engine::Event<> Started;
     static inline Engine::Event<bool> Completed;
 
     // The level that woke last; null once it is destroyed.
-    static LevelBehaviour* Instance() { return s_instance.get(); }
-
-    // True from the moment the level's end is decided.
-    bool Finished = false;
+    static LevelBehaviour* Instance() { return dynamic_cast<LevelBehaviour*>(Current()); }
 
     void Initialize(std::function<void()> onInitialized = {});
     // The first decision wins; Completed(isSuccess) follows after delayTime seconds of real
     // time.
-    void Complete(bool isSuccess, float delayTime = 0);
+    void Complete(bool isSuccess, float delayTime = 0) override;
     void Dispose() {}
 
     void Awake() override;
@@ -39,8 +37,6 @@ public:
 
 private:
     std::shared_ptr<Engine::Material> _skybox;
-
-    static inline Engine::Ref<LevelBehaviour> s_instance;
 };
 
 }  // namespace Game::Scripts::Behaviours

@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/flow/FrameworkCalls.h"
-#include "game/screens/NumberExtensions.h"
+#include "game/model/NumberExtensions.h"
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmControllerBase.h"
 #include "navigation/Nav.h"

@@ -13,8 +13,8 @@
 #include "foundation/stats/BaseStat.h"
 #include "foundation/stats/StatMap.h"
 #include "game/flow/GameController.h"
-#include "game/flow/PlayerData.h"
-#include "game/flow/StatKeys.h"
+#include "game/model/PlayerData.h"
+#include "game/model/StatKeys.h"
 
 namespace Game::Scripts::Views::Elements {
 

@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
-#include "game/flow/DebugOptions.h"
+#include "game/screens/DebugOptions.h"
 #include "navigation/Nav.h"
 
 namespace Game::Scripts::Views {

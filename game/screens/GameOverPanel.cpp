@@ -7,10 +7,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/routines/CoroutineController.h"
-#include "game/flow/PlayerData.h"
+#include "game/model/NumberExtensions.h"
+#include "game/model/PlayerData.h"
 #include "game/screens/KiloFormatter.h"
 #include "game/screens/MovingCoinAnimator.h"
-#include "game/screens/NumberExtensions.h"
 
 namespace Game::Scripts::Views::Panels {
 

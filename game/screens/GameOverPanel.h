@@ -7,7 +7,7 @@
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Event.h"
 #include "foundation/log/KorLog.h"
-#include "game/screens/GameOverPanelParams.h"
+#include "game/model/GameOverPanelParams.h"
 #include "navigation/views/PanelView.h"
 
 namespace Engine {

@@ -4,7 +4,7 @@
 
 #include "engine/ui/Text.h"
 #include "game/combat/MagazineController.h"
-#include "game/flow/PlayerData.h"
+#include "game/model/PlayerData.h"
 
 namespace Game::Scripts::Views::Panels {
 

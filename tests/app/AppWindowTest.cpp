@@ -17,7 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/PlayerBehaviour.h"
-#include "game/flow/DebugOptions.h"
+#include "game/screens/DebugOptions.h"
 #include "game/screens/GameOverPanel.h"
 #include "tests/engine/render/Xvfb.h"
 #include "tests/support/TempDir.h"

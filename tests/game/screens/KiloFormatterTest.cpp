@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "game/model/NumberExtensions.h"
 #include "game/screens/KiloFormatter.h"
-#include "game/screens/NumberExtensions.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "foundation/log/KorLog.h"
 #include "foundation/stats/PlayerStats.h"
 #include "game/flow/CrossfadeBehaviour.h"
-#include "game/flow/PlayerData.h"
+#include "game/model/PlayerData.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"

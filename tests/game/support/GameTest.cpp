@@ -3,11 +3,11 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Screen.h"
+#include "game/GameTypes.h"
 #include "game/autoplay/LevelRun.h"
 #include "game/combat/BulletController.h"
 #include "game/combat/InputController.h"
 #include "game/combat/MagazineController.h"
-#include "game/flow/GameTypes.h"
 #include "game/flow/LevelStartup.h"
 #include "tests/support/TempDir.h"
 

@@ -1,11 +1,11 @@
-#include "game/flow/PlayerData.h"
+#include "game/model/PlayerData.h"
 
 #include <limits>
 
 #include "engine/core/World.h"
 #include "foundation/stats/PlayerStats.h"
 #include "foundation/stats/Stats.h"
-#include "game/flow/StatKeys.h"
+#include "game/model/StatKeys.h"
 
 namespace Game::Scripts::Models {
 

@@ -1,10 +1,10 @@
-#include "game/flow/DebugOptions.h"
+#include "game/screens/DebugOptions.h"
 
 #include <charconv>
 
 #include "engine/platform/Preferences.h"
 #include "foundation/stats/PlayerStats.h"
-#include "game/flow/PlayerData.h"
+#include "game/model/PlayerData.h"
 #include "game/screens/DebugOptionsPage.h"
 #include "navigation/Nav.h"
 

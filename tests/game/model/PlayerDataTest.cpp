@@ -7,8 +7,8 @@
 
 #include "engine/platform/Preferences.h"
 #include "foundation/stats/PlayerStats.h"
-#include "game/flow/PlayerData.h"
-#include "game/flow/StatKeys.h"
+#include "game/model/PlayerData.h"
+#include "game/model/StatKeys.h"
 #include "tests/support/EngineTest.h"
 
 using Engine::Preferences;

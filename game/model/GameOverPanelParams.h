@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/flow/GameContentTypes.h"
+#include "game/model/GameContentTypes.h"
 #include "navigation/models/ContentParams.h"
 
 namespace Game::Scripts::Screens {

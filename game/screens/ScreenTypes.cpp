@@ -1,0 +1,36 @@
+#include "game/screens/ScreenTypes.h"
+
+#include "engine/core/ComponentTypes.h"
+#include "game/screens/CommonOverlays.h"
+#include "game/screens/CommonUiController.h"
+#include "game/screens/CurrencyElement.h"
+#include "game/screens/DebugOptionsPage.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/InGamePanel.h"
+#include "game/screens/MovingCoinAnimator.h"
+#include "game/screens/SuccessWordsElement.h"
+
+namespace Game {
+
+using namespace Scripts::Views::Panels;
+using namespace Scripts::Views::Elements;
+using namespace KorvexTemplates::UI::Common::Scripts;
+using Engine::ComponentTypes;
+using Engine::RegisterComponent;
+
+void RegisterScreenTypes() {
+    RegisterComponent<LoadingPanel>("LoadingPanel");
+    RegisterComponent<InGamePanel>("InGamePanel");
+    RegisterComponent<GameOverPanel>("GameOverPanel");
+    RegisterComponent<MovingCoinAnimator>("MovingCoinAnimator");
+    RegisterComponent<CurrencyElement>("CurrencyElement");
+    RegisterComponent<SuccessWordsElement>("SuccessWordsElement");
+    RegisterComponent<LoadingOverlay>("LoadingOverlay");
+    RegisterComponent<NoInternetOverlay>("NoInternetOverlay");
+    RegisterComponent<IDFAAuthorizationOverlay>("IDFAAuthorizationOverlay");
+    RegisterComponent<UpdateRequiredPopup>("UpdateRequiredPopup");
+    RegisterComponent<Scripts::Views::DebugOptionsPage>("DebugOptionsPage");
+    ComponentTypes::Register<Scripts::Views::DebugOptionsKey>("DebugOptionsKey");
+}
+
+}  // namespace Game
