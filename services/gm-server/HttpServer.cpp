@@ -198,9 +198,6 @@ struct HttpServer::Callbacks {
             request->path = url;
             *state = request;
             ++server._inFlight;
-            // From its first request on, a connection may wait longer for the next.
-            MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
-                                      server._options.idleSeconds);
             const MHD_ConnectionInfo* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
             const auto* open =
@@ -330,7 +327,7 @@ bool HttpServer::Start(std::string& error) {
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(_options.eventThreads, 1)),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(hardCap),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(perAddress + perAddress / 8 + 16),
-        MHD_OPTION_CONNECTION_TIMEOUT, _options.firstRequestSeconds, MHD_OPTION_NOTIFY_COMPLETED,
+        MHD_OPTION_CONNECTION_TIMEOUT, _options.timeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
         &Callbacks::Completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Connected, this,
         MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
         tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, _options.certificatePem.c_str(),

@@ -24,8 +24,8 @@ namespace GmServer {
 // service's work (the store) runs on a pool of workers fed by a bounded queue, so a slow
 // store never stalls a connection's handshake and a full queue is answered 503 with
 // Retry-After at once. Connections are capped in all and per peer address (503 beyond a cap,
-// closed unanswered well beyond it); one that brings no request within `firstRequestSeconds`
-// of connecting, or none for `idleSeconds` after one, is closed.
+// closed unanswered well beyond it); one that moves no byte for `timeoutSeconds` (in a
+// handshake, a request, or kept alive between requests) is closed.
 // Request bodies are read whole up to `maxBodyBytes`; a longer one is answered with 413.
 // With a web root, the files of that folder are served at "/" (GET and HEAD) beside the
 // service, which keeps "/gm", "/admin/" and "/healthz", so a page and its GM calls share one
@@ -43,8 +43,9 @@ public:
         std::size_t queueLimit = 1024;
         std::size_t maxConnections = 16000;  // lowered to what the open-file limit allows
         std::size_t maxConnectionsPerAddress = 2000;
-        unsigned firstRequestSeconds = 5;
-        unsigned idleSeconds = 30;
+        // One time-out for every state: libmicrohttpd finds the next expiry in constant time
+        // only while every connection has the daemon's, so none gets one of its own.
+        unsigned timeoutSeconds = 5;
         bool reusePort = false;  // SO_REUSEPORT: several processes share the port
         std::function<bool(std::string& error)> health;  // none: always healthy
         AccessLog* accessLog = nullptr;                  // none: no access log

@@ -6,7 +6,7 @@
 //             [--port 8443] [--bind 127.0.0.1] [--max-body BYTES] [--web-root DIR]
 //             [--reuse-port] [--access-log FILE|-] [--threads N] [--workers N] [--queue N]
 //             [--max-connections N] [--max-connections-per-address N]
-//             [--first-request-seconds N] [--idle-seconds N]
+//             [--timeout-seconds N]
 //
 // The store: --db, else the config's "database", else gm-server.sqlite.
 // With --web-root it also serves the files of DIR at "/" (the service keeps "/gm").
@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
         {"--queue", 1, 1'000'000, count(options.queueLimit)},
         {"--max-connections", 1, 1'000'000, count(options.maxConnections)},
         {"--max-connections-per-address", 1, 1'000'000, count(options.maxConnectionsPerAddress)},
-        {"--first-request-seconds", 1, 3600, count(options.firstRequestSeconds)},
-        {"--idle-seconds", 1, 3600, count(options.idleSeconds)},
+        {"--timeout-seconds", 1, 3600, count(options.timeoutSeconds)},
         {"--db-connections", 1, 1000, count(connections)},
     };
     for (int i = 1; i < argc; ++i) {

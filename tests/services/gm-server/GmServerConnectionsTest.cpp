@@ -104,7 +104,7 @@ void RaiseOpenFileLimit() {
 
 TEST(GmServerConnections, TenThousandIdleConnectionsDoNotStopAPlayerAndAreClosedInTime) {
     RaiseOpenFileLimit();
-    GmServerProcess server("", {"--first-request-seconds", "6"});
+    GmServerProcess server("", {"--timeout-seconds", "6"});
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
     // From ten addresses, so that no per-address cap turns them away: all are held.
     std::vector<std::string> sources;
@@ -134,8 +134,12 @@ TEST(GmServerConnections, AConnectionBeyondTheCapOfItsAddressIsAnswered503) {
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
     IdleConnections idle;
     ASSERT_TRUE(idle.Open(server.Port(), 4, {"127.0.0.1"}));
-    const auto refused =
-        server.PostWithHeaders("/gm/initialize", With(server.CommonFields(), {{"deviceId", "d"}}));
+    // The server counts a connection once one of its threads has taken it from the queue.
+    GmServerProcess::RawReply refused;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (refused.status != 503 && Clock::now() < deadline)
+        refused = server.PostWithHeaders("/gm/initialize",
+                                         With(server.CommonFields(), {{"deviceId", "d"}}));
     EXPECT_EQ(refused.status, 503) << refused.body;
     EXPECT_NE(refused.headers.find("Retry-After: 1"), std::string::npos) << refused.headers;
     // Another address has room of its own.
