@@ -47,7 +47,7 @@ std::string AccessLog::Line(Clock::time_point arrived, std::string_view method,
     const std::time_t seconds = static_cast<std::time_t>(sinceEpoch.count() / 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char time[40];
+    char time[64];
     std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(sinceEpoch.count() % 1000));

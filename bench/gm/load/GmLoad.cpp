@@ -4,7 +4,7 @@
 //
 //   gm-load --url https://127.0.0.1:8443/gm --ca ca.pem --game-id 1 --secret KEY
 //           [--players 100] [--seconds 10] [--ramp-seconds 1] [--think-ms 5000]
-//           [--max-requests N] [--threads 4] [--players-per-address 250]
+//           [--max-requests N] [--threads 8] [--players-per-address 250]
 //           [--server-pid PID]... [--label TEXT]
 //
 // Exits 1 when a request failed other than with 503 (the service's answer to overload),

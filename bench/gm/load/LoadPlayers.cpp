@@ -144,8 +144,8 @@ LoadStats RunPlayers(const LoadOptions& o, int first, int count, std::atomic<int
         curl_easy_setopt(p.easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(p.easy, CURLOPT_TIMEOUT, 10L);
         curl_easy_setopt(p.easy, CURLOPT_NOSIGNAL, 1L);
-        // Under the service's time-out (5 s), so a kept connection is never one it closes.
-        curl_easy_setopt(p.easy, CURLOPT_MAXAGE_CONN, 4L);
+        // Well under the service's time-out (5 s), so a kept connection is not one it closes.
+        curl_easy_setopt(p.easy, CURLOPT_MAXAGE_CONN, 2L);
         curl_easy_setopt(p.easy, CURLOPT_WRITEFUNCTION, &Append);
         curl_easy_setopt(p.easy, CURLOPT_WRITEDATA, &p.reply);
         curl_easy_setopt(p.easy, CURLOPT_PRIVATE, static_cast<void*>(&p));

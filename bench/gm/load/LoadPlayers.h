@@ -18,7 +18,7 @@ struct LoadOptions {
     double rampSeconds = 1;   // players start spread over this; counted only after it
     int thinkMs = 5000;       // a player's mean pause between an answer and its next request
     int64_t maxRequests = 0;  // in all; 0: no bound but the time
-    int threads = 4;
+    int threads = 8;
     int playersPerAddress = 250;  // on loopback, players share a source address 127.0.1.x
     std::string runId;            // makes the device ids of one run its own
 };
