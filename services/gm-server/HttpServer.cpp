@@ -103,6 +103,9 @@ struct HttpServer::Callbacks {
         if (response == nullptr) return MHD_NO;
         // While the process drains, no connection is kept for another request.
         if (server._stopping) MHD_add_response_header(response, "Connection", "close");
+        // Tells a test which of the processes on a shared port took an admin request.
+        if (request.path.starts_with("/admin/"))
+            MHD_add_response_header(response, "X-Gm-Process", std::to_string(getpid()).c_str());
         request.status = status;
         request.bytes = bytes;
         const MHD_Result queued =

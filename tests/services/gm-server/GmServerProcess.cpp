@@ -1,4 +1,5 @@
 #include "tests/services/gm-server/GmServerProcess.h"
+#include "tests/services/gm-server/StoreEngines.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -45,33 +49,59 @@ GmServerProcess::GmServerProcess(const std::string& configMembers,
     if (!_certificates.ok) return;
     const std::filesystem::path dir = _certificates.dir.path();
     const std::filesystem::path config = dir / "gm-server.json";
+    // A test program may be run against several processes on one port over PostgreSQL.
+    const char* processes = std::getenv("GM_SERVER_TEST_PROCESSES");
+    const int count = processes != nullptr ? std::max(std::atoi(processes), 1) : 1;
+    const char* engine = std::getenv("GM_SERVER_TEST_STORE");
+    if (_store.empty() && engine != nullptr && std::string_view(engine) == "postgresql") {
+        std::string error;
+        _store = FreshStore(StoreEngine::Postgresql, dir, error);
+        if (_store.empty()) {
+            std::ofstream(dir / "gm-server.err.1") << error << "\n";
+            _errors.push_back(dir / "gm-server.err.1");
+            return;
+        }
+    }
     if (_store.empty()) _store = (dir / "gm-server.sqlite").string();
-    _errors = dir / "gm-server.err";
     std::ofstream(config) << "{\"games\":[{\"gameId\":" << GameId << ",\"secretKey\":\""
                           << SecretKey << "\"}]" << (configMembers.empty() ? "" : ",")
                           << configMembers << "}";
-    std::vector<std::string> args = {GM_SERVER_PROGRAM,
-                                     "--config",
-                                     config.string(),
-                                     "--db",
-                                     _store,
-                                     "--cert",
-                                     _certificates.serverCert.string(),
-                                     "--key",
-                                     _certificates.serverKey.string(),
-                                     "--port",
-                                     "0"};
-    args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+    int port = 0;
+    for (int i = 1; i <= count; ++i) {
+        std::vector<std::string> args = {GM_SERVER_PROGRAM,
+                                         "--config",
+                                         config.string(),
+                                         "--db",
+                                         _store,
+                                         "--cert",
+                                         _certificates.serverCert.string(),
+                                         "--key",
+                                         _certificates.serverKey.string(),
+                                         "--port",
+                                         std::to_string(port)};
+        if (count > 1) args.push_back("--reuse-port");
+        args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+        _errors.push_back(dir / ("gm-server.err." + std::to_string(i)));
+        const auto [pid, listening] = Launch(args, _errors.back());
+        if (pid > 0) _pids.push_back(pid);
+        if (listening == 0) return;
+        port = listening;
+    }
+    _port = port;
+}
+
+std::pair<pid_t, int> GmServerProcess::Launch(std::vector<std::string> args,
+                                              const std::filesystem::path& errors) {
     // Everything the child needs is ready before the fork: it only redirects and execs.
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int err = open(_errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int out[2];
-    if (err < 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    _pid = fork();
-    if (_pid == 0) {
+    if (err < 0 || pipe2(out, O_CLOEXEC) != 0) return {-1, 0};
+    const pid_t pid = fork();
+    if (pid == 0) {
         // Ends with the test (the thread that started it), however the test ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(out[1], STDOUT_FILENO);
@@ -84,7 +114,7 @@ GmServerProcess::GmServerProcess(const std::string& configMembers,
     const std::string line = ReadLine(out[0], std::chrono::seconds(10));
     close(out[0]);
     constexpr std::string_view prefix = "listening on port ";
-    if (line.starts_with(prefix)) _port = std::stoi(line.substr(prefix.size()));
+    return {pid, line.starts_with(prefix) ? std::stoi(line.substr(prefix.size())) : 0};
 }
 
 GmServerProcess::~GmServerProcess() {
@@ -96,29 +126,39 @@ std::string GmServerProcess::BaseUrl(const std::string& host) const {
 }
 
 std::string GmServerProcess::ErrorOutput() const {
-    std::ifstream in(_errors);
     std::ostringstream text;
-    text << in.rdbuf();
+    for (const auto& file : _errors) {
+        std::ifstream in(file);
+        text << in.rdbuf();
+    }
     return text.str();
 }
 
 int GmServerProcess::Stop() {
-    if (_pid <= 0) return -1;
-    kill(_pid, SIGTERM);
-    int status = 0;
+    if (_pids.empty()) return -1;
+    for (const pid_t pid : _pids)
+        kill(pid, SIGTERM);
+    int result = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, &status, 0);
-            _pid = -1;
-            return -1;
+    for (const pid_t pid : _pids) {
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                status = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int code = status == -1        ? -1
+                         : WIFEXITED(status) ? WEXITSTATUS(status)
+                                             : 128 + WTERMSIG(status);
+        if (result == 0) result = code;
     }
-    _pid = -1;
+    _pids.clear();
     _port = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
 }
 
 Fields GmServerProcess::CommonFields() const {
@@ -187,7 +227,18 @@ bool GmServerProcess::InjectFault(const std::string& endpoint, const std::string
                            {"count", std::to_string(count)},
                            {"status", std::to_string(status)},
                            {"delayMs", std::to_string(delayMs)}};
-    return PostWithHeaders("/admin/faults", fields, {"X-Gm-Admin: 1"}).status == 200;
+    // Each process keeps its own faults: with several on the port, the fault is posted on
+    // fresh connections until every process has taken it.
+    std::set<std::string> taken;
+    for (int attempt = 0; attempt < 200 && taken.size() < _pids.size(); ++attempt) {
+        const RawReply reply = PostWithHeaders("/admin/faults", fields, {"X-Gm-Admin: 1"});
+        if (reply.status != 200) return false;
+        const std::size_t at = reply.headers.find("X-Gm-Process: ");
+        taken.insert(at == std::string::npos
+                         ? ""
+                         : reply.headers.substr(at, reply.headers.find('\r', at) - at));
+    }
+    return taken.size() == _pids.size();
 }
 
 std::vector<StoredRequest> GmServerProcess::Stored(const std::string& kind) const {

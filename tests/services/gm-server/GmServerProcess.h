@@ -30,7 +30,10 @@ std::vector<StoredRequest> ReadStored(const std::string& store, const std::strin
 
 // The gm-server program run by a test: on an ephemeral loopback port over HTTPS with a test
 // CA, a config in a folder of its own and a store: an SQLite file in that folder unless
-// `store` names one. Stopped with SIGTERM when it goes.
+// `store` names one. Stopped with SIGTERM when it goes. With GM_SERVER_TEST_PROCESSES=N in
+// the environment it is N programs on one port (--reuse-port) sharing the store, and with
+// GM_SERVER_TEST_STORE=postgresql the store is a fresh database of the test program's
+// PostgreSQL cluster unless `store` names one.
 class GmServerProcess {
 public:
     static constexpr int GameId = 42;
@@ -79,8 +82,11 @@ public:
 private:
     PlatformTests::TestCertificates _certificates;
     std::string _store;
-    std::filesystem::path _errors;
-    pid_t _pid = -1;
+    // Starts one program: its pid and the port it listens on (0 when it did not start).
+    static std::pair<pid_t, int> Launch(std::vector<std::string> args,
+                                        const std::filesystem::path& errors);
+    std::vector<std::filesystem::path> _errors;
+    std::vector<pid_t> _pids;
     int _port = 0;
 };
 
