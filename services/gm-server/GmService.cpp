@@ -4,6 +4,7 @@
 
 #include "engine/core/StrictJson.h"
 #include "foundation/json/JsonText.h"
+#include "services/gm-server/LiveSettings.h"
 #include "services/gm-server/Endpoints.h"
 
 namespace GmServer {
@@ -130,25 +131,27 @@ Reply GmService::Initialize(int32_t gameId, const Fields& fields) {
     const std::string& deviceId = *Find(fields, "deviceId");
     std::string error;
     const auto changed = _store.Settings(error);
-    const std::optional<int64_t> playerId =
-        changed ? _store.RegisterPlayer(gameId, deviceId, error) : std::nullopt;
-    if (!playerId || !_store.Record("initialize", gameId, playerId, fields, error))
+    if (!changed) return Error(500, -1, "storage failed: " + error);
+    // A setting changed through any process of the store wins over the config file's; one
+    // that no longer passes the config's rules is left out.
+    std::string settingsError;
+    const LiveSettings live = LiveSettings::Apply(_config, *changed, settingsError)
+                                  .value_or(LiveSettings::Of(_config));
+    const std::optional<int64_t> playerId = _store.RegisterPlayer(gameId, deviceId, error);
+    DashboardFacts::Assignment assignment;
+    if (playerId && live.abTestGroups > 0)
+        assignment = {live.abTestId, static_cast<int32_t>(*playerId % live.abTestGroups + 1)};
+    if (!playerId || !_store.Record("initialize", gameId, playerId, fields, error, assignment))
         return Error(500, -1, "storage failed: " + error);
-    // A setting changed through any process of the store wins over the config file's.
-    const auto setting = [&](const char* name, const Engine::Value& configured) {
-        const auto it = changed->find(name);
-        return it != changed->end() ? it->second : KorvexUtils::JsonText::Write(configured);
-    };
     Engine::Value::Map reply{{"ServerReturnCode", 0}, {"playerId", *playerId}};
-    if (_config.abTestGroups > 0) {
-        reply.emplace_back("abTestId", _config.abTestId);
-        reply.emplace_back("abTestGroup",
-                           static_cast<int64_t>(*playerId % _config.abTestGroups + 1));
+    if (assignment.group > 0) {
+        reply.emplace_back("abTestId", assignment.abTestId);
+        reply.emplace_back("abTestGroup", assignment.group);
     }
-    reply.emplace_back("gameSettings", setting("gameSettings", _config.gameSettings));
+    reply.emplace_back("gameSettings", KorvexUtils::JsonText::Write(live.gameSettings));
     reply.emplace_back("serverTime", NowMilliseconds());
-    reply.emplace_back("settings", setting("remoteSettings", _config.remoteSettings));
-    if (_config.qualitySetting) reply.emplace_back("qualitySetting", *_config.qualitySetting);
+    reply.emplace_back("settings", KorvexUtils::JsonText::Write(live.remoteSettings));
+    if (live.qualitySetting) reply.emplace_back("qualitySetting", *live.qualitySetting);
     return Json(200, std::move(reply));
 }
 

@@ -18,20 +18,6 @@ constexpr int64_t MigrationLock = 7242;
 // The report kind a client resends after a lost reply, told apart when resent (see Record).
 constexpr std::string_view Resendable = "updatePlayerProgress";
 
-std::string NowUtc() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[128];  // room for any int in each field, as the compiler checks
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(ms));
-    return text;
-}
 
 // FNV-1a, 64 bits: the same in every process and build.
 uint64_t Hash(std::string_view text) {
@@ -55,6 +41,16 @@ std::string ReportTable(std::string_view kind) {
     return "report_" + std::string(kind);
 }
 
+// The dashboard's totals, and an index by player on every report table for its player page.
+std::vector<std::string> DashboardMigration(const SqlDatabase& database) {
+    std::vector<std::string> statements =
+        DashboardFacts::Schema("id " + std::string(database.RowIdColumn()));
+    for (const Endpoint& endpoint : Endpoints())
+        statements.push_back("CREATE INDEX " + ReportTable(endpoint.name) + "_by_player ON " +
+                             ReportTable(endpoint.name) + " (game_id, player_id)");
+    return statements;
+}
+
 // The schema's migrations, oldest first: migration i brings the schema to version i + 1.
 // The first adopts a database of the service's first releases, which made the same tables.
 std::vector<std::vector<std::string>> Migrations(const SqlDatabase& database) {
@@ -75,6 +71,7 @@ std::vector<std::vector<std::string>> Migrations(const SqlDatabase& database) {
          "CREATE INDEX progress_by_player ON " + progress + " (game_id, player_id, id)"},
         {"CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL,"
          " updated_at TEXT NOT NULL)"},
+        DashboardMigration(database),
     };
 }
 
@@ -128,7 +125,7 @@ bool GmStore::Migrate(std::string& error) {
                 _schemaVersion = version;
                 return session
                     .Run("INSERT INTO schema_version (version, applied_at) VALUES (?, ?)",
-                         {int64_t{version}, NowUtc()}, error)
+                         {int64_t{version}, TimeText(NowMilliseconds())}, error)
                     .has_value();
             },
             error);
@@ -166,7 +163,7 @@ std::optional<int64_t> GmStore::RegisterPlayer(int32_t gameId, const std::string
             const auto inserted = session.Run(
                 "INSERT INTO players (game_id, device_id, registered_at) VALUES (?, ?, ?)"
                 " RETURNING id",
-                {int64_t{gameId}, deviceId, NowUtc()}, error);
+                {int64_t{gameId}, deviceId, TimeText(NowMilliseconds())}, error);
             id = FirstInteger(inserted);
             return id.has_value();
         },
@@ -181,8 +178,27 @@ std::optional<bool> GmStore::IsPlayer(int32_t gameId, int64_t playerId, std::str
     return !rows->empty();
 }
 
+std::string GmStore::TimeText(int64_t milliseconds) {
+    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[128];  // room for any int in each field, as the compiler checks
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(milliseconds % 1000));
+    return text;
+}
+
+int64_t GmStore::NowMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count() +
+           _clockOffset.load();
+}
+
 bool GmStore::Record(std::string_view kind, int32_t gameId, std::optional<int64_t> playerId,
-                     const Fields& fields, std::string& error) {
+                     const Fields& fields, std::string& error,
+                     DashboardFacts::Assignment assignment) {
     if (FindEndpoint(kind) == nullptr) {
         error = "not a request kind: " + std::string(kind);
         return false;
@@ -192,37 +208,51 @@ bool GmStore::Record(std::string_view kind, int32_t gameId, std::optional<int64_
         if (name != "secretKey") kept.push_back(Engine::Value::List{name, value});
     }
     const std::string json = KorvexUtils::JsonText::Write(Engine::Value(std::move(kept)));
+    if (kind == Resendable && playerId)
+        return RecordProgress(gameId, *playerId, fields, json, error);
     const SqlParam player = playerId ? SqlParam(*playerId) : SqlParam(nullptr);
-    const std::string table = ReportTable(kind);
-    if (kind == Resendable && playerId) return RecordProgress(gameId, *playerId, json, error);
-    return _database
-        ->Run("INSERT INTO " + table +
-                  " (received_at, game_id, player_id, fields) VALUES (?, ?, ?, ?)",
-              {NowUtc(), int64_t{gameId}, player, json}, error)
-        .has_value();
+    const int64_t now = NowMilliseconds();
+    return _database->With(
+        true,
+        [&](SqlSession& session) {
+            return session
+                       .Run("INSERT INTO " + ReportTable(kind) +
+                                " (received_at, game_id, player_id, fields) VALUES (?, ?, ?, ?)",
+                            {TimeText(now), int64_t{gameId}, player, json}, error)
+                       .has_value() &&
+                   DashboardFacts::Note(session, kind, gameId, playerId, fields, now, assignment,
+                                        error);
+        },
+        error);
 }
 
-bool GmStore::RecordProgress(int32_t gameId, int64_t playerId, const std::string& json,
-                             std::string& error) {
+bool GmStore::RecordProgress(int32_t gameId, int64_t playerId, const Fields& fields,
+                             const std::string& json, std::string& error) {
     const std::string table = ReportTable(Resendable);
     const std::string digest = Digest(json);
+    const int64_t now = NowMilliseconds();
     // Under the player's lock, so that the previous report is the one stored just before.
     const int64_t key = static_cast<int64_t>(Hash(std::to_string(playerId)) >> 1) ^ gameId;
     const std::string insert =
         "INSERT INTO " + table +
         " (received_at, game_id, player_id, fields, digest, repeat_of) VALUES (?, ?, ?, ?, ?,"
         " (SELECT CASE WHEN digest = ? THEN id END FROM " +
-        table + " WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 1))";
+        table + " WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 1)) RETURNING repeat_of";
     return _database->With(
         true,
         [&](SqlSession& session) {
-            return Lock(*_database, session, key, error) &&
-                   session
-                       .Run(insert,
-                            {NowUtc(), int64_t{gameId}, playerId, json, digest, digest,
-                             int64_t{gameId}, playerId},
-                            error)
-                       .has_value();
+            const auto stored =
+                Lock(*_database, session, key, error)
+                    ? session.Run(insert,
+                                  {TimeText(now), int64_t{gameId}, playerId, json, digest, digest,
+                                   int64_t{gameId}, playerId},
+                                  error)
+                    : std::nullopt;
+            if (!stored || stored->empty()) return false;
+            // A repeat adds nothing to the totals: they count each level run once.
+            return stored->front().front().has_value() ||
+                   DashboardFacts::Note(session, Resendable, gameId, playerId, fields, now, {},
+                                        error);
         },
         error);
 }
@@ -245,7 +275,7 @@ bool GmStore::SetSetting(const std::string& name, const std::optional<std::strin
             "INSERT INTO settings (name, value, updated_at) VALUES (?, ?, ?)"
             " ON CONFLICT (name) DO UPDATE SET value = excluded.value,"
             " updated_at = excluded.updated_at",
-            {name, *value, NowUtc()}, error)
+            {name, *value, TimeText(NowMilliseconds())}, error)
         .has_value();
 }
 

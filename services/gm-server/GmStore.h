@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "services/gm-server/FormBody.h"
 #include "services/gm-server/SqlDatabase.h"
+#include "services/gm-server/dashboard/DashboardFacts.h"
 
 namespace GmServer {
 
@@ -19,7 +21,8 @@ namespace GmServer {
 //     its fields in the order they came as a JSON list of [name, value] pairs, the secret key
 //     left out; report_updatePlayerProgress also keeps `digest` and `repeat_of` (see Record);
 //   settings (name, value, updated_at): settings changed while the service runs;
-//   schema_version (version, applied_at): the migrations applied.
+//   schema_version (version, applied_at): the migrations applied;
+//   dash_*: the dashboard's running totals (DashboardFacts), kept with each stored request.
 // Times are UTC text, ISO 8601 with milliseconds, so they sort and compare alike on both.
 // The schema is made and migrated by Open, one transaction per migration. Safe to use from
 // several threads; no state lives in the process, so several processes can share one store.
@@ -44,9 +47,12 @@ public:
     // reply it lost as it was, and may send the same report again as a new one (a level lost
     // twice in the same whole seconds): nothing tells the two apart on the wire, so both are
     // stored, and a progress report whose fields are those of the player's previous one has
-    // that row's id in `repeat_of`. Figures that count each level run once leave those out.
+    // that row's id in `repeat_of`. Figures that count each level run once leave those out,
+    // as the dashboard's totals, kept in the same transaction, do. `assignment`: the A/B group
+    // of a registering player.
     bool Record(std::string_view kind, int32_t gameId, std::optional<int64_t> playerId,
-                const Fields& fields, std::string& error);
+                const Fields& fields, std::string& error,
+                DashboardFacts::Assignment assignment = {});
 
     // The settings changed while the service runs ("gameSettings", "remoteSettings": JSON
     // text), by name; nothing when the store failed.
@@ -62,15 +68,25 @@ public:
     std::optional<SqlRows> Query(const std::string& sql, const SqlParams& params,
                                  std::string& error);
     int SchemaVersion() const { return _schemaVersion; }
+    // The database itself, for the dashboard's reads and its settings' edits.
+    SqlDatabase& Database() { return *_database; }
+
+    // Moves the store's clock (the time it stamps requests with) by `offset` milliseconds,
+    // for a simulation that plays days of players in minutes; 0 by default.
+    void SetClockOffset(int64_t offset) { _clockOffset = offset; }
+    int64_t NowMilliseconds() const;
+    // The store's text of a time: "2027-01-04T10:20:30.456Z" for milliseconds since 1970.
+    static std::string TimeText(int64_t milliseconds);
 
 private:
-    bool RecordProgress(int32_t gameId, int64_t playerId, const std::string& json,
-                        std::string& error);
+    bool RecordProgress(int32_t gameId, int64_t playerId, const Fields& fields,
+                        const std::string& json, std::string& error);
     explicit GmStore(std::unique_ptr<SqlDatabase> database) : _database(std::move(database)) {}
     bool Migrate(std::string& error);
 
     std::unique_ptr<SqlDatabase> _database;
     int _schemaVersion = 0;
+    std::atomic<int64_t> _clockOffset{0};
 };
 
 }  // namespace GmServer

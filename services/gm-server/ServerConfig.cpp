@@ -65,7 +65,8 @@ std::optional<ServerConfig> ServerConfig::FromValue(const Engine::Value& value,
         return true;
     };
     if (!object("gameSettings", config.gameSettings) ||
-        !object("remoteSettings", config.remoteSettings) || !object("faults", config.faults))
+        !object("remoteSettings", config.remoteSettings) || !object("faults", config.faults) ||
+        !object("dashboard", config.dashboard))
         return std::nullopt;
     // The faults as the admin endpoint takes them: a status the HTTP layer cannot send would
     // drop the connection instead of answering with it.

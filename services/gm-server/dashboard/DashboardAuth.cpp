@@ -31,6 +31,28 @@ DashboardAuth::DashboardAuth(Settings settings) : _settings(std::move(settings))
     if (Enabled()) _key = Sha256Hex("ricochet-dashboard-session:" + _settings.tokenSha256);
 }
 
+std::optional<DashboardAuth::Settings> DashboardAuth::FromConfig(const Engine::Value& dashboard,
+                                                                 std::string& error) {
+    Settings settings;
+    if (const Engine::Value* hash = dashboard.Find("tokenSha256")) {
+        const bool hex = hash->IsString() && hash->AsString().size() == 64 &&
+                         hash->AsString().find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!hex) {
+            error = "\"dashboard\": \"tokenSha256\" must be 64 lower-case hex digits";
+            return std::nullopt;
+        }
+        settings.tokenSha256 = hash->AsString();
+    }
+    if (const Engine::Value* loopback = dashboard.Find("loopbackWithoutLogin")) {
+        if (!loopback->IsBool()) {
+            error = "\"dashboard\": \"loopbackWithoutLogin\" must be true or false";
+            return std::nullopt;
+        }
+        settings.loopbackWithoutLogin = loopback->AsBool();
+    }
+    return settings;
+}
+
 std::string DashboardAuth::Sha256Hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Value.h"
+
 namespace GmServer {
 
 // Who may use the dashboard: the studio, holding the token whose SHA-256 the service's config
@@ -21,6 +23,8 @@ public:
     };
 
     explicit DashboardAuth(Settings settings);
+    // The settings of the config's "dashboard" object; nothing, with `error`, when malformed.
+    static std::optional<Settings> FromConfig(const Engine::Value& dashboard, std::string& error);
 
     bool Enabled() const { return !_settings.tokenSha256.empty(); }
     bool LoopbackWithoutLogin() const { return _settings.loopbackWithoutLogin; }

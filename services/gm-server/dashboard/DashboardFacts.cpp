@@ -1,5 +1,6 @@
 #include "services/gm-server/dashboard/DashboardFacts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -103,12 +104,21 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
     const std::optional<Engine::Value> steps =
         text ? Engine::StrictJson::Read(*text, "progress", parseError) : std::nullopt;
     if (!steps || !steps->IsList()) return;
+    // In the order of their levels, so that transactions of several processes take the rows'
+    // locks in one order.
+    std::vector<std::pair<int64_t, const Engine::Value*>> levels;
     for (const Engine::Value& step : steps->AsList()) {
         const Engine::Value* name = step.Find("stepName");
         const std::optional<int64_t> level =
             name && name->IsString() ? LevelOf(name->AsString()) : std::nullopt;
+        if (level && MemberInt(step, "stepCount") >= 1) levels.emplace_back(*level, &step);
+    }
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [levelNumber, stepValue] : levels) {
+        const Engine::Value& step = *stepValue;
+        const std::optional<int64_t> level = levelNumber;
         const int64_t runs = MemberInt(step, "stepCount");
-        if (!level || runs < 1) continue;
         const bool passed = MemberInt(step, "status") == 1;
         const SqlParams group{int64_t{game}, p.abTestId, p.group, *level};
         w.Run("INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level, started, passed,"

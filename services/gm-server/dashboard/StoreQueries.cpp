@@ -35,7 +35,7 @@ std::string DayText(int64_t day) {
     const int64_t d = doy - (153 * mp + 2) / 5 + 1;
     const int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    char text[32];
+    char text[80];  // room for any value in each field, as the compiler checks
     std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(y),
                   static_cast<long long>(m), static_cast<long long>(d));
     return text;
@@ -359,7 +359,7 @@ std::optional<Value> StoreQueries::Player(int32_t game, const PlayerKey& key, st
             Value entry = Value::Map{};
             entry.Set("at", report.at);
             entry.Set("duration", duration && duration->IsString()
-                                      ? Value(std::strtoll(duration->AsString().c_str(), nullptr, 10))
+                                      ? Value(int64_t{std::strtoll(duration->AsString().c_str(), nullptr, 10)})
                                       : Value());
             sessions.push_back(std::move(entry));
         }
