@@ -4,8 +4,8 @@
 
 #include "engine/core/StrictJson.h"
 #include "foundation/json/JsonText.h"
-#include "services/gm-server/LiveSettings.h"
 #include "services/gm-server/Endpoints.h"
+#include "services/gm-server/LiveSettings.h"
 
 namespace GmServer {
 
@@ -135,8 +135,8 @@ Reply GmService::Initialize(int32_t gameId, const Fields& fields) {
     // A setting changed through any process of the store wins over the config file's; one
     // that no longer passes the config's rules is left out.
     std::string settingsError;
-    const LiveSettings live = LiveSettings::Apply(_config, *changed, settingsError)
-                                  .value_or(LiveSettings::Of(_config));
+    const LiveSettings live =
+        LiveSettings::Apply(_config, *changed, settingsError).value_or(LiveSettings::Of(_config));
     const std::optional<int64_t> playerId = _store.RegisterPlayer(gameId, deviceId, error);
     DashboardFacts::Assignment assignment;
     if (playerId && live.abTestGroups > 0)
@@ -187,6 +187,12 @@ Reply GmService::Admin(std::string_view path, const Fields& fields) {
         return Json(200, {{"ServerReturnCode", 0}});
     }
     if (path == "/admin/settings") return ChangeSetting(fields);
+    if (path == "/admin/clock" && _clockChanges) {
+        const std::optional<int64_t> offset = ParseInteger(Find(fields, "offsetMs"));
+        if (!offset) return Error(400, 1, "offsetMs must be an integer");
+        _store.SetClockOffset(*offset);
+        return Json(200, {{"ServerReturnCode", 0}});
+    }
     if (path == "/admin/reset") {
         std::lock_guard lock(_faultsMutex);
         _faults.clear();

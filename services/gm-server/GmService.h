@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/gm-server/Endpoints.h"
 #include "services/gm-server/FormBody.h"
@@ -19,6 +21,7 @@ struct Reply {
     std::string body;
     std::chrono::milliseconds delay{0};  // wait this long before answering
     bool drop = false;                   // close the connection without an answer
+    std::vector<std::pair<std::string, std::string>> headers = {};  // besides Content-Type
 };
 
 // A fault to inject into the next `count` requests of an endpoint:
@@ -50,6 +53,9 @@ public:
     Reply Handle(std::string_view method, std::string_view path, std::string_view body,
                  bool fromLoopback);
     void SetFault(const std::string& endpoint, Fault fault);
+    // Lets /admin/clock move the store's clock (offsetMs=N), for a simulation of many days.
+    void AllowClockChanges() { _clockChanges = true; }
+    const ServerConfig& Config() const { return _config; }
 
 private:
     Reply Serve(const Endpoint& endpoint, const Fields& fields);
@@ -63,6 +69,7 @@ private:
     GmStore& _store;
     std::mutex _faultsMutex;
     std::map<std::string, Fault> _faults;
+    bool _clockChanges = false;
 };
 
 }  // namespace GmServer

@@ -18,7 +18,6 @@ constexpr int64_t MigrationLock = 7242;
 // The report kind a client resends after a lost reply, told apart when resent (see Record).
 constexpr std::string_view Resendable = "updatePlayerProgress";
 
-
 // FNV-1a, 64 bits: the same in every process and build.
 uint64_t Hash(std::string_view text) {
     uint64_t hash = 14695981039346656037ull;

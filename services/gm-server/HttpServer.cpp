@@ -71,12 +71,50 @@ std::string ErrorJson(const std::string& message) {
     return "{\"ServerReturnCode\":-1,\"error\":\"" + message + "\"}";
 }
 
-// The service keeps "/gm", "/admin/" and "/healthz"; with a web root every other path is a
-// file's.
+// The service keeps "/gm", "/admin/", "/healthz" and "/dashboard"; with a web root every
+// other path is a file's.
 bool IsServicePath(std::string_view path) {
     return path == "/gm" || path.starts_with("/gm/") || path.starts_with("/admin/") ||
-           path == "/healthz";
+           path == "/healthz" || path == "/dashboard" || path.starts_with("/dashboard/");
 }
+
+std::string Header(MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value ? value : "";
+}
+
+// The query string as it came ("a=1&b=x%20y"): the arguments are kept %-escaped (see
+// KeepEscapes), so joining them again gives back what was sent.
+std::string QueryOf(MHD_Connection* connection) {
+    std::string query;
+    MHD_get_connection_values(
+        connection, MHD_GET_ARGUMENT_KIND,
+        [](void* out, MHD_ValueKind, const char* key, const char* value) {
+            auto& text = *static_cast<std::string*>(out);
+            if (!text.empty()) text += '&';
+            text += key;
+            if (value != nullptr) text += std::string("=") + value;
+            return MHD_YES;
+        },
+        &query);
+    return query;
+}
+
+// What the dashboard's API reads of a request, copied for the worker that answers it.
+struct DashboardCall {
+    std::string method, path, query, body, cookie, authorization, origin, host, csrf, type;
+    bool loopback = false;
+
+    Reply Answer(DashboardApi& api) const {
+        DashboardRequest request{method, path, query, body, cookie,  authorization,
+                                 origin, host, csrf,  type, loopback};
+        DashboardReply answer = api.Handle(request);
+        Reply reply{answer.status, std::move(answer.body)};
+        reply.headers = std::move(answer.headers);
+        reply.headers.emplace_back("Cache-Control", "no-store");
+        return reply;
+    }
+};
 
 // The admin endpoints change what every client is answered, so a page in a browser on this
 // machine must not reach them: a cross-site request can neither carry a custom header
@@ -120,6 +158,16 @@ struct HttpServer::Callbacks {
                      body.size());
     }
 
+    static MHD_Result SendReply(HttpServer& server, MHD_Connection* connection, Request& request,
+                                const Reply& reply) {
+        MHD_Response* response = FromText(reply.body, "application/json");
+        if (response != nullptr) {
+            for (const auto& [name, value] : reply.headers)
+                MHD_add_response_header(response, name.c_str(), value.c_str());
+        }
+        return Queue(server, connection, request, reply.status, response, reply.body.size());
+    }
+
     // 503 with Retry-After, and the connection closed after it so that it frees its slot.
     static MHD_Result Busy(HttpServer& server, MHD_Connection* connection, Request& request,
                            const std::string& why) {
@@ -133,14 +181,14 @@ struct HttpServer::Callbacks {
     }
 
     static MHD_Result SendFile(HttpServer& server, MHD_Connection* connection, Request& request,
-                               std::string_view path) {
+                               const StaticFiles& files, std::string_view path) {
         if (request.method != "GET" && request.method != "HEAD") {
             const std::string body = "only GET and HEAD requests are served here\n";
             MHD_Response* response = FromText(body, "text/plain; charset=utf-8");
             if (response != nullptr) MHD_add_response_header(response, "Allow", "GET, HEAD");
             return Queue(server, connection, request, 405, response, body.size());
         }
-        StaticFile file = server._files->Find(path);
+        StaticFile file = files.Find(path);
         if (file.status == 301) {
             MHD_Response* response = FromText("moved\n", "text/plain; charset=utf-8");
             if (response != nullptr)
@@ -183,6 +231,40 @@ struct HttpServer::Callbacks {
         return MHD_YES;
     }
 
+    // The dashboard's API on a worker (it reads the store); its page's files at once.
+    static MHD_Result Dashboard(HttpServer& server, MHD_Connection* connection, Request& request,
+                                std::string_view path) {
+        constexpr std::string_view Api = "/dashboard/api/";
+        if (server._options.dashboard == nullptr)
+            return Send(server, connection, request, 404, ErrorJson("no dashboard here"));
+        if (!path.starts_with(Api)) {
+            if (path == "/dashboard") {
+                MHD_Response* response = FromText("moved\n", "text/plain; charset=utf-8");
+                if (response != nullptr)
+                    MHD_add_response_header(response, "Location", "/dashboard/");
+                return Queue(server, connection, request, 301, response, 6);
+            }
+            return SendFile(server, connection, request, *server._dashboardFiles,
+                            path.substr(std::string_view("/dashboard").size()));
+        }
+        DashboardCall call;
+        call.method = request.method;
+        call.path = path.substr(Api.size());
+        call.path.resize(MHD_http_unescape(call.path.data()));
+        call.query = QueryOf(connection);
+        call.body = request.body;
+        call.cookie = Header(connection, "Cookie");
+        call.authorization = Header(connection, "Authorization");
+        call.origin = Header(connection, "Origin");
+        call.host = Header(connection, "Host");
+        call.csrf = Header(connection, "X-Dashboard-CSRF");
+        call.type = Header(connection, "Content-Type");
+        PeerAddress(connection, &call.loopback);
+        return Dispatch(server, connection, request, [&server, call = std::move(call)] {
+            return call.Answer(*server._options.dashboard);
+        });
+    }
+
     static Reply Health(HttpServer& server) {
         std::string error;
         if (!server._options.health || server._options.health(error))
@@ -223,7 +305,7 @@ struct HttpServer::Callbacks {
         if (request.busy) return Busy(server, connection, request, "too many requests waiting");
         if (request.reply) {
             if (request.reply->drop) return MHD_NO;
-            return Send(server, connection, request, request.reply->status, request.reply->body);
+            return SendReply(server, connection, request, *request.reply);
         }
         if (request.tooLarge) {
             return Send(server, connection, request, 413,
@@ -232,7 +314,9 @@ struct HttpServer::Callbacks {
         }
         const std::string_view path = url;
         if (server._files && !IsServicePath(path))
-            return SendFile(server, connection, request, path);
+            return SendFile(server, connection, request, *server._files, path);
+        if (path == "/dashboard" || path.starts_with("/dashboard/"))
+            return Dashboard(server, connection, request, path);
         if (path == "/healthz") {
             if (request.method != "GET" && request.method != "HEAD")
                 return Send(server, connection, request, 405, ErrorJson("GET /healthz"));
@@ -298,6 +382,10 @@ bool HttpServer::Start(std::string& error) {
     if (!_options.webRoot.empty()) {
         _files = StaticFiles::Open(_options.webRoot, error);
         if (!_files) return false;
+    }
+    if (_options.dashboard != nullptr) {
+        _dashboardFiles = StaticFiles::Open(_options.dashboardRoot, error);
+        if (!_dashboardFiles) return false;
     }
     const bool tls = !_options.certificatePem.empty();
     if (tls && MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {

@@ -14,6 +14,7 @@
 #include "services/gm-server/GmService.h"
 #include "services/gm-server/StaticFiles.h"
 #include "services/gm-server/WorkerPool.h"
+#include "services/gm-server/dashboard/DashboardApi.h"
 
 struct MHD_Daemon;
 
@@ -30,6 +31,7 @@ namespace GmServer {
 // With a web root, the files of that folder are served at "/" (GET and HEAD) beside the
 // service, which keeps "/gm", "/admin/" and "/healthz", so a page and its GM calls share one
 // origin. "/healthz" answers 200 while `health` does (the store answers), else 503.
+// With a dashboard, "/dashboard/api/" is its JSON API and "/dashboard/" its page's files.
 class HttpServer {
 public:
     struct Options {
@@ -49,6 +51,8 @@ public:
         bool reusePort = false;  // SO_REUSEPORT: several processes share the port
         std::function<bool(std::string& error)> health;  // none: always healthy
         AccessLog* accessLog = nullptr;                  // none: no access log
+        DashboardApi* dashboard = nullptr;               // none: no /dashboard
+        std::string dashboardRoot;                       // the dashboard page's folder
     };
 
     HttpServer(GmService& service, Options options);
@@ -70,6 +74,7 @@ private:
     GmService& _service;
     Options _options;
     std::optional<StaticFiles> _files;
+    std::optional<StaticFiles> _dashboardFiles;
     std::unique_ptr<WorkerPool> _pool;
     std::unique_ptr<ConnectionLimits> _limits;
     MHD_Daemon* _daemon = nullptr;

@@ -17,7 +17,9 @@ std::optional<std::string> GameSettingsProblem(const Engine::Value& settings) {
         if ((flag && !value.IsBool()) || (text && !value.IsString()) ||
             (name == "minClientVersion" && !value.IsNumber()))
             return "the game setting \"" + name + "\" must be " +
-                   (flag ? "true or false" : text ? "a string" : "a number");
+                   (flag   ? "true or false"
+                    : text ? "a string"
+                           : "a number");
     }
     return std::nullopt;
 }
@@ -52,7 +54,8 @@ std::optional<LiveSettings> LiveSettings::Apply(const ServerConfig& config,
             continue;
         }
         std::string parseError;
-        std::optional<Engine::Value> value = Engine::StrictJson::Read(it->second, section, parseError);
+        std::optional<Engine::Value> value =
+            Engine::StrictJson::Read(it->second, section, parseError);
         if (!value) {
             error = std::string("the changed \"") + section + "\" is not JSON";
             return std::nullopt;
@@ -77,7 +80,8 @@ std::optional<LiveSettings> LiveSettings::Apply(const ServerConfig& config,
 Engine::Value LiveSettings::Section(const std::string& name) const {
     if (name == "gameSettings") return gameSettings;
     if (name == "remoteSettings") return remoteSettings;
-    if (name == "qualitySetting") return qualitySetting ? Engine::Value(*qualitySetting) : Engine::Value();
+    if (name == "qualitySetting")
+        return qualitySetting ? Engine::Value(*qualitySetting) : Engine::Value();
     if (name == "abTest" && abTestGroups > 0) {
         Engine::Value test = Engine::Value::Map{};
         test.Set("abTestId", abTestId);

@@ -15,8 +15,8 @@ namespace GmServer {
 // ("gameSettings", "remoteSettings", "qualitySetting", "abTest") as JSON text, so every
 // process of the store answers with it from the next initialize on.
 struct LiveSettings {
-    static constexpr const char* Sections[] = {"gameSettings", "remoteSettings",
-                                               "qualitySetting", "abTest"};
+    static constexpr const char* Sections[] = {"gameSettings", "remoteSettings", "qualitySetting",
+                                               "abTest"};
 
     Engine::Value gameSettings;
     Engine::Value remoteSettings;

@@ -7,12 +7,16 @@
 //             [--reuse-port] [--access-log FILE|-] [--threads N] [--workers N] [--queue N]
 //             [--max-connections N] [--max-connections-per-address N]
 //             [--timeout-seconds N]
+//             [--dashboard DIR] [--simulated-clock]
 //
 // The store: --db, else the config's "database", else gm-server.sqlite.
 // With --web-root it also serves the files of DIR at "/" (the service keeps "/gm").
 // With --port 0 it takes a free port. Once it serves, it prints "listening on port N" as
 // its first line of standard output. --reuse-port lets several processes share the port.
 // --access-log writes a line per request to FILE (appended) or standard output.
+// --dashboard serves the studio's dashboard (its page's files in DIR) at /dashboard, for the
+// holder of the token whose hash the config's "dashboard" names. --simulated-clock lets
+// /admin/clock move the store's clock, for a simulation that plays days in minutes.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include "services/gm-server/GmStore.h"
 #include "services/gm-server/HttpServer.h"
 #include "services/gm-server/ServerConfig.h"
+#include "services/gm-server/dashboard/Dashboard.h"
 
 namespace {
 
@@ -66,7 +71,8 @@ struct NumberOption {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, dbPath, certPath, keyPath, accessLogPath;
+    std::string configPath, dbPath, certPath, keyPath, accessLogPath, dashboardRoot;
+    bool simulatedClock = false;
     int connections = GmServer::GmStore::DefaultConnections;
     GmServer::HttpServer::Options options;
     options.port = 8443;
@@ -88,8 +94,8 @@ int main(int argc, char** argv) {
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--reuse-port") {
-            options.reusePort = true;
+        if (arg == "--reuse-port" || arg == "--simulated-clock") {
+            (arg == "--reuse-port" ? options.reusePort : simulatedClock) = true;
             continue;
         }
         if (i + 1 >= argc) return Fail("missing the value of " + arg);
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
             options.bindAddress = value;
         } else if (arg == "--access-log") {
             accessLogPath = value;
+        } else if (arg == "--dashboard") {
+            dashboardRoot = value;
         } else if (const auto* number =
                        std::find_if(std::begin(numbers), std::end(numbers),
                                     [&](const NumberOption& o) { return arg == o.name; });
@@ -129,6 +137,13 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<GmServer::ServerConfig> config = GmServer::ServerConfig::Read(configPath, error);
     if (!config) return Fail(error);
+    const std::optional<GmServer::DashboardAuth::Settings> access =
+        GmServer::DashboardAuth::FromConfig(config->dashboard, error);
+    if (!access) return Fail(configPath + ": " + error);
+    if (!dashboardRoot.empty() && access->tokenSha256.empty())
+        return Fail(
+            "--dashboard needs the config's \"dashboard\": {\"tokenSha256\": ...}, the "
+            "hash of the studio's token");
     if (!certPath.empty()) {
         const auto cert = ReadFile(certPath);
         const auto key = ReadFile(keyPath);
@@ -158,6 +173,13 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     GmServer::GmService service(std::move(*config), *store);
+    if (simulatedClock) service.AllowClockChanges();
+    std::optional<GmServer::Dashboard> dashboard;
+    if (!dashboardRoot.empty()) {
+        dashboard.emplace(service.Config(), *access, *store);
+        options.dashboard = &dashboard->Api();
+        options.dashboardRoot = dashboardRoot;
+    }
     options.health = [&store](std::string& reason) { return store->Ping(reason); };
     GmServer::HttpServer server(service, options);
     if (!server.Start(error)) return Fail(error);

@@ -111,6 +111,9 @@ DashboardReply DashboardApi::Handle(const DashboardRequest& request) {
         session = "bearer";
     } else if (request.fromLoopback && _auth.LoopbackWithoutLogin()) {
         session = "loopback";
+    } else if (request.path == "session" && request.method == "GET") {
+        // The page asks first whether it must show its login form: no error for that.
+        return Json(200, Engine::Value::Map{{"authorized", false}});
     } else {
         return Error(401, "log in first: the dashboard needs its token");
     }
@@ -161,7 +164,8 @@ DashboardReply DashboardApi::Route(const DashboardRequest& request, const std::s
     }
     if (path == "session" && method == "GET") {
         Engine::Value::List games(_games.begin(), _games.end());
-        return Json(200, Engine::Value::Map{{"loggedIn", session != "loopback"},
+        return Json(200, Engine::Value::Map{{"authorized", true},
+                                            {"loggedIn", session != "loopback"},
                                             {"csrf", _auth.CsrfOf(session)},
                                             {"games", std::move(games)}});
     }

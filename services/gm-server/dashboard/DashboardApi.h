@@ -38,7 +38,8 @@ struct DashboardReply {
 // foreign Origin.
 //   POST login {"token"}            -> {"csrf"} and the session cookie
 //   POST logout
-//   GET  session                    -> {"loggedIn", "csrf", "games"}
+//   GET  session                    -> {"authorized": false} without the credential, else
+//                                      {"authorized", "loggedIn", "csrf", "games"}
 //   GET  overview?game=G&days=N     GET funnel?game=G[&abTestId=T&group=N]
 //   GET  abtests?game=G             GET player?game=G&playerId=P | deviceId=D
 //   DELETE player?game=G&playerId=P -> {"deleted": {table: rows}}

@@ -35,8 +35,9 @@ std::optional<DashboardAuth::Settings> DashboardAuth::FromConfig(const Engine::V
                                                                  std::string& error) {
     Settings settings;
     if (const Engine::Value* hash = dashboard.Find("tokenSha256")) {
-        const bool hex = hash->IsString() && hash->AsString().size() == 64 &&
-                         hash->AsString().find_first_not_of("0123456789abcdef") == std::string::npos;
+        const bool hex =
+            hash->IsString() && hash->AsString().size() == 64 &&
+            hash->AsString().find_first_not_of("0123456789abcdef") == std::string::npos;
         if (!hex) {
             error = "\"dashboard\": \"tokenSha256\" must be 64 lower-case hex digits";
             return std::nullopt;

@@ -80,9 +80,9 @@ struct Player {
 };
 
 std::optional<Player> Known(Writer& w, int32_t game, int64_t player) {
-    const std::optional<SqlRow> row = w.Row(
-        "SELECT ab_test_id, ab_group FROM dash_players WHERE game_id = ? AND player_id = ?",
-        {int64_t{game}, player});
+    const std::optional<SqlRow> row =
+        w.Row("SELECT ab_test_id, ab_group FROM dash_players WHERE game_id = ? AND player_id = ?",
+              {int64_t{game}, player});
     if (!row) return std::nullopt;
     return Player{std::stoll(row->at(0).value_or("0")), std::stoll(row->at(1).value_or("0"))};
 }
@@ -90,10 +90,11 @@ std::optional<Player> Known(Writer& w, int32_t game, int64_t player) {
 void AddToDay(Writer& w, int32_t game, int64_t day, const Player& p, const char* column,
               int64_t amount) {
     const std::string c(column);
-    w.Run("INSERT INTO dash_days (game_id, day, ab_test_id, ab_group, new_players,"
-          " active_players, sessions, session_seconds) VALUES (?, ?, ?, ?, 0, 0, 0, 0)"
-          " ON CONFLICT (game_id, day, ab_test_id, ab_group) DO NOTHING",
-          {int64_t{game}, day, p.abTestId, p.group});
+    w.Run(
+        "INSERT INTO dash_days (game_id, day, ab_test_id, ab_group, new_players,"
+        " active_players, sessions, session_seconds) VALUES (?, ?, ?, ?, 0, 0, 0, 0)"
+        " ON CONFLICT (game_id, day, ab_test_id, ab_group) DO NOTHING",
+        {int64_t{game}, day, p.abTestId, p.group});
     w.Run("UPDATE dash_days SET " + c + " = " + c +
               " + ? WHERE game_id = ? AND day = ? AND ab_test_id = ? AND ab_group = ?",
           {amount, int64_t{game}, day, p.abTestId, p.group});
@@ -121,10 +122,11 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
         const int64_t runs = MemberInt(step, "stepCount");
         const bool passed = MemberInt(step, "status") == 1;
         const SqlParams group{int64_t{game}, p.abTestId, p.group, *level};
-        w.Run("INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level, started, passed,"
-              " runs) VALUES (?, ?, ?, ?, 0, 0, 0)"
-              " ON CONFLICT (game_id, ab_test_id, ab_group, level) DO NOTHING",
-              group);
+        w.Run(
+            "INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level, started, passed,"
+            " runs) VALUES (?, ?, ?, ?, 0, 0, 0)"
+            " ON CONFLICT (game_id, ab_test_id, ab_group, level) DO NOTHING",
+            group);
         const bool started = w.Changed(
             "INSERT INTO dash_level_players (game_id, level, player_id, passed)"
             " VALUES (?, ?, ?, ?) ON CONFLICT (game_id, level, player_id) DO NOTHING RETURNING 1",
@@ -134,30 +136,34 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
                                             " WHERE game_id = ? AND level = ? AND player_id = ?"
                                             " AND passed = 0 RETURNING 1",
                                             {int64_t{game}, *level, player}));
-        w.Run("UPDATE dash_levels SET started = started + ?, passed = passed + ?, runs = runs + ?"
-              " WHERE game_id = ? AND ab_test_id = ? AND ab_group = ? AND level = ?",
-              {int64_t{started}, int64_t{newlyPassed}, runs, int64_t{game}, p.abTestId, p.group,
-               *level});
+        w.Run(
+            "UPDATE dash_levels SET started = started + ?, passed = passed + ?, runs = runs + ?"
+            " WHERE game_id = ? AND ab_test_id = ? AND ab_group = ? AND level = ?",
+            {int64_t{started}, int64_t{newlyPassed}, runs, int64_t{game}, p.abTestId, p.group,
+             *level});
         const int bucket = Bucket(MemberInt(step, "stepDuration") / runs);
-        w.Run("INSERT INTO dash_level_times (game_id, ab_test_id, ab_group, level, bucket, runs)"
-              " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id, ab_group, level,"
-              " bucket) DO UPDATE SET runs = dash_level_times.runs + excluded.runs",
-              {int64_t{game}, p.abTestId, p.group, *level, int64_t{bucket}, runs});
+        w.Run(
+            "INSERT INTO dash_level_times (game_id, ab_test_id, ab_group, level, bucket, runs)"
+            " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id, ab_group, level,"
+            " bucket) DO UPDATE SET runs = dash_level_times.runs + excluded.runs",
+            {int64_t{game}, p.abTestId, p.group, *level, int64_t{bucket}, runs});
         if (passed)
-            w.Run("UPDATE dash_players SET levels_passed = ? WHERE game_id = ? AND player_id = ?"
-                  " AND levels_passed < ?",
-                  {*level, int64_t{game}, player, *level});
+            w.Run(
+                "UPDATE dash_players SET levels_passed = ? WHERE game_id = ? AND player_id = ?"
+                " AND levels_passed < ?",
+                {*level, int64_t{game}, player, *level});
     }
 }
 
 void NoteAd(Writer& w, int32_t game, const std::string& format, int64_t impressions,
             double revenue) {
     if (impressions <= 0 && revenue == 0) return;
-    w.Run("INSERT INTO dash_ads (game_id, format, impressions, revenue) VALUES (?, ?, ?, ?)"
-          " ON CONFLICT (game_id, format) DO UPDATE SET"
-          " impressions = dash_ads.impressions + excluded.impressions,"
-          " revenue = dash_ads.revenue + excluded.revenue",
-          {int64_t{game}, format, impressions, std::to_string(revenue)});
+    w.Run(
+        "INSERT INTO dash_ads (game_id, format, impressions, revenue) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (game_id, format) DO UPDATE SET"
+        " impressions = dash_ads.impressions + excluded.impressions,"
+        " revenue = dash_ads.revenue + excluded.revenue",
+        {int64_t{game}, format, impressions, std::to_string(revenue)});
 }
 
 void NoteSession(Writer& w, int32_t game, int64_t player, int64_t day, const Player& p,
@@ -181,12 +187,13 @@ void NoteSession(Writer& w, int32_t game, int64_t player, int64_t day, const Pla
             const Engine::Value* format = record.Find("f");
             const Engine::Value* revenue = record.Find("r");
             NoteAd(w, game, format && format->IsString() ? format->AsString() : "",
-                   MemberInt(record, "c"), revenue && revenue->IsNumber() ? revenue->AsNumber() : 0);
+                   MemberInt(record, "c"),
+                   revenue && revenue->IsNumber() ? revenue->AsNumber() : 0);
         }
     }
-    for (const auto& [field, format] : {std::pair{"rewardedWatched", "Rewarded Video"},
-                                        std::pair{"interstitialWatched", "Fullscreen"},
-                                        std::pair{"bannerWatched", "Banner"}}) {
+    for (const auto& [field, format] :
+         {std::pair{"rewardedWatched", "Rewarded Video"},
+          std::pair{"interstitialWatched", "Fullscreen"}, std::pair{"bannerWatched", "Banner"}}) {
         if (const std::optional<int64_t> count = Integer(Find(fields, field)))
             NoteAd(w, game, format, *count, 0);
     }
@@ -262,22 +269,25 @@ bool Note(SqlSession& session, std::string_view kind, int32_t gameId,
                       {game, *playerId, day, day, int64_t{assignment.abTestId},
                        int64_t{assignment.group}}))
             AddToDay(w, gameId, day,
-                     Player{int64_t{assignment.abTestId}, int64_t{assignment.group}},
-                     "new_players", 1);
+                     Player{int64_t{assignment.abTestId}, int64_t{assignment.group}}, "new_players",
+                     1);
     }
     const std::optional<Player> player = Known(w, gameId, *playerId);
     if (!player) return w.ok();  // registered before the dashboard's tables existed
-    w.Run("UPDATE dash_players SET last_day = ? WHERE game_id = ? AND player_id = ?"
-          " AND last_day < ?",
-          {day, game, *playerId, day});
-    if (kind == "updatePlayerProgress") NoteSteps(w, gameId, *playerId, *player, Find(fields, "progress"));
+    w.Run(
+        "UPDATE dash_players SET last_day = ? WHERE game_id = ? AND player_id = ?"
+        " AND last_day < ?",
+        {day, game, *playerId, day});
+    if (kind == "updatePlayerProgress")
+        NoteSteps(w, gameId, *playerId, *player, Find(fields, "progress"));
     if (kind == "updateSession") NoteSession(w, gameId, *playerId, day, *player, fields);
     if (kind == "payment") {
-        w.Run("INSERT INTO dash_payments (game_id, player_id, payments, amount)"
-              " VALUES (?, ?, 1, ?) ON CONFLICT (game_id, player_id) DO UPDATE SET"
-              " payments = dash_payments.payments + 1,"
-              " amount = dash_payments.amount + excluded.amount",
-              {game, *playerId, std::to_string(Decimal(Find(fields, "price")).value_or(0))});
+        w.Run(
+            "INSERT INTO dash_payments (game_id, player_id, payments, amount)"
+            " VALUES (?, ?, 1, ?) ON CONFLICT (game_id, player_id) DO UPDATE SET"
+            " payments = dash_payments.payments + 1,"
+            " amount = dash_payments.amount + excluded.amount",
+            {game, *playerId, std::to_string(Decimal(Find(fields, "price")).value_or(0))});
     }
     return w.ok();
 }

@@ -111,7 +111,8 @@ std::optional<Engine::Value::List> FunnelRows(SqlDatabase& db, int32_t game,
     for (const SqlRow& row : *times)
         byLevel[Int(row[0])].buckets.emplace_back(static_cast<int>(Int(row[1])), Int(row[2]));
     // A gone player stopped at the level after the furthest one passed.
-    for (const SqlRow& row : *stopped) byLevel[Int(row[0]) + 1].stopped = Int(row[1]);
+    for (const SqlRow& row : *stopped)
+        byLevel[Int(row[0]) + 1].stopped = Int(row[1]);
 
     Engine::Value::List rows;
     for (const auto& [level, l] : byLevel) {
@@ -125,7 +126,8 @@ std::optional<Engine::Value::List> FunnelRows(SqlDatabase& db, int32_t game,
                                           : Value());
         row.Set("runs", l.runs);
         int64_t timed = 0;
-        for (const auto& bucket : l.buckets) timed += bucket.second;
+        for (const auto& bucket : l.buckets)
+            timed += bucket.second;
         row.Set("medianSeconds", Percentile(l.buckets, timed, 0.5));
         row.Set("p90Seconds", Percentile(l.buckets, timed, 0.9));
         row.Set("stoppedHere", l.stopped);
@@ -161,32 +163,35 @@ std::optional<Value> StoreQueries::Overview(int32_t game, int days, int64_t nowS
     const int64_t today = nowSeconds / DaySeconds;
     const int64_t first = today - days + 1;
     const SqlParams gameOnly{int64_t{game}};
-    const auto players = _database.Run("SELECT COUNT(*) FROM dash_players WHERE game_id = ?",
-                                       gameOnly, error);
+    const auto players =
+        _database.Run("SELECT COUNT(*) FROM dash_players WHERE game_id = ?", gameOnly, error);
     const auto dayRows =
-        players ? _database.Run("SELECT day, SUM(new_players), SUM(active_players), SUM(sessions),"
-                                " SUM(session_seconds) FROM dash_days WHERE game_id = ?"
-                                " AND day >= ? GROUP BY day ORDER BY day",
-                                {int64_t{game}, first}, error)
+        players ? _database.Run(
+                      "SELECT day, SUM(new_players), SUM(active_players), SUM(sessions),"
+                      " SUM(session_seconds) FROM dash_days WHERE game_id = ?"
+                      " AND day >= ? GROUP BY day ORDER BY day",
+                      {int64_t{game}, first}, error)
                 : std::nullopt;
-    const auto totals =
-        dayRows ? _database.Run("SELECT SUM(sessions), SUM(session_seconds) FROM dash_days"
-                                " WHERE game_id = ?",
-                                gameOnly, error)
-                : std::nullopt;
-    const auto ads = totals ? _database.Run("SELECT format, impressions, revenue FROM dash_ads"
-                                            " WHERE game_id = ? ORDER BY format",
-                                            gameOnly, error)
+    const auto totals = dayRows ? _database.Run(
+                                      "SELECT SUM(sessions), SUM(session_seconds) FROM dash_days"
+                                      " WHERE game_id = ?",
+                                      gameOnly, error)
+                                : std::nullopt;
+    const auto ads = totals ? _database.Run(
+                                  "SELECT format, impressions, revenue FROM dash_ads"
+                                  " WHERE game_id = ? ORDER BY format",
+                                  gameOnly, error)
                             : std::nullopt;
-    const auto payments =
-        ads ? _database.Run("SELECT COUNT(*), SUM(payments), SUM(amount) FROM dash_payments"
-                            " WHERE game_id = ?",
-                            gameOnly, error)
-            : std::nullopt;
+    const auto payments = ads ? _database.Run(
+                                    "SELECT COUNT(*), SUM(payments), SUM(amount) FROM dash_payments"
+                                    " WHERE game_id = ?",
+                                    gameOnly, error)
+                              : std::nullopt;
     if (!payments) return std::nullopt;
 
     std::map<int64_t, const SqlRow*> byDay;
-    for (const SqlRow& row : *dayRows) byDay[Int(row[0])] = &row;
+    for (const SqlRow& row : *dayRows)
+        byDay[Int(row[0])] = &row;
     Value::List dayList;
     int64_t activeToday = 0;
     for (int64_t day = first; day <= today; ++day) {
@@ -224,9 +229,9 @@ std::optional<Value> StoreQueries::Overview(int32_t game, int days, int64_t nowS
     result.Set("players", Int(players->front()[0]));
     result.Set("activeToday", activeToday);
     result.Set("sessions", sessions);
-    result.Set("meanSessionSeconds",
-               sessions > 0 ? Value(Real(totals->front()[1]) / static_cast<double>(sessions))
-                            : Value());
+    result.Set(
+        "meanSessionSeconds",
+        sessions > 0 ? Value(Real(totals->front()[1]) / static_cast<double>(sessions)) : Value());
     result.Set("adRevenue", revenue);
     result.Set("days", std::move(dayList));
     result.Set("ads", std::move(adList));
@@ -251,10 +256,11 @@ std::optional<Value> StoreQueries::AbTests(int32_t game, int64_t nowSeconds, std
         " ORDER BY ab_test_id, ab_group",
         {int64_t{game}}, error);
     const auto sessions =
-        groups ? _database.Run("SELECT ab_test_id, ab_group, SUM(sessions), SUM(session_seconds)"
-                               " FROM dash_days WHERE game_id = ? AND ab_test_id <> 0"
-                               " GROUP BY ab_test_id, ab_group",
-                               {int64_t{game}}, error)
+        groups ? _database.Run(
+                     "SELECT ab_test_id, ab_group, SUM(sessions), SUM(session_seconds)"
+                     " FROM dash_days WHERE game_id = ? AND ab_test_id <> 0"
+                     " GROUP BY ab_test_id, ab_group",
+                     {int64_t{game}}, error)
                : std::nullopt;
     if (!sessions) return std::nullopt;
     std::map<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>> sessionsOf;
@@ -264,10 +270,9 @@ std::optional<Value> StoreQueries::AbTests(int32_t game, int64_t nowSeconds, std
     Value::List tests;
     for (const SqlRow& row : *groups) {
         const int64_t test = Int(row[0]), number = Int(row[1]), players = Int(row[2]);
-        std::optional<Value::List> funnel =
-            FunnelRows(_database, game,
-                       AbGroup{static_cast<int32_t>(test), static_cast<int32_t>(number)},
-                       nowSeconds, error);
+        std::optional<Value::List> funnel = FunnelRows(
+            _database, game, AbGroup{static_cast<int32_t>(test), static_cast<int32_t>(number)},
+            nowSeconds, error);
         if (!funnel) return std::nullopt;
         const auto [count, seconds] = sessionsOf[{test, number}];
         Value entry = Value::Map{};
@@ -276,9 +281,9 @@ std::optional<Value> StoreQueries::AbTests(int32_t game, int64_t nowSeconds, std
         entry.Set("sessions", count);
         entry.Set("sessionsPerPlayer",
                   players > 0 ? static_cast<double>(count) / static_cast<double>(players) : 0.0);
-        entry.Set("meanSessionSeconds",
-                  count > 0 ? Value(static_cast<double>(seconds) / static_cast<double>(count))
-                            : Value());
+        entry.Set(
+            "meanSessionSeconds",
+            count > 0 ? Value(static_cast<double>(seconds) / static_cast<double>(count)) : Value());
         entry.Set("meanLevelsPassed", Real(row[3]));
         entry.Set("funnel", std::move(*funnel));
         if (tests.empty() || tests.back().Find("abTestId")->AsInt() != test) {
@@ -298,14 +303,14 @@ std::optional<Value> StoreQueries::AbTests(int32_t game, int64_t nowSeconds, std
 }
 
 std::optional<Value> StoreQueries::Player(int32_t game, const PlayerKey& key, std::string& error) {
-    const auto found =
-        key.playerId
-            ? _database.Run("SELECT id, device_id, registered_at FROM players"
-                            " WHERE game_id = ? AND id = ?",
-                            {int64_t{game}, *key.playerId}, error)
-            : _database.Run("SELECT id, device_id, registered_at FROM players"
-                            " WHERE game_id = ? AND device_id = ?",
-                            {int64_t{game}, key.deviceId.value_or("")}, error);
+    const auto found = key.playerId ? _database.Run(
+                                          "SELECT id, device_id, registered_at FROM players"
+                                          " WHERE game_id = ? AND id = ?",
+                                          {int64_t{game}, *key.playerId}, error)
+                                    : _database.Run(
+                                          "SELECT id, device_id, registered_at FROM players"
+                                          " WHERE game_id = ? AND device_id = ?",
+                                          {int64_t{game}, key.deviceId.value_or("")}, error);
     if (!found) return std::nullopt;
     if (found->empty()) return Value();
     const int64_t playerId = Int(found->front()[0]);
@@ -358,9 +363,10 @@ std::optional<Value> StoreQueries::Player(int32_t game, const PlayerKey& key, st
             const Value* duration = Field(report.fields, "duration");
             Value entry = Value::Map{};
             entry.Set("at", report.at);
-            entry.Set("duration", duration && duration->IsString()
-                                      ? Value(int64_t{std::strtoll(duration->AsString().c_str(), nullptr, 10)})
-                                      : Value());
+            entry.Set("duration",
+                      duration && duration->IsString()
+                          ? Value(int64_t{std::strtoll(duration->AsString().c_str(), nullptr, 10)})
+                          : Value());
             sessions.push_back(std::move(entry));
         }
         Value entry = Value::Map{};
@@ -385,26 +391,29 @@ std::optional<Value> StoreQueries::DeletePlayer(int32_t game, int64_t playerId,
                                                 std::string& error) {
     Value deleted = Value::Map{};
     bool known = false;
-    const bool done = _database.With(true, [&](SqlSession& session) {
-        const SqlParams player{int64_t{game}, playerId};
-        const auto remove = [&](const std::string& table, const std::string& column) {
-            const auto rows = session.Run("DELETE FROM " + table + " WHERE game_id = ? AND " +
-                                              column + " = ? RETURNING 1",
-                                          player, error);
-            if (rows && !rows->empty()) deleted.Set(table, static_cast<int64_t>(rows->size()));
-            return rows.has_value();
-        };
-        for (const std::string& kind : _reportKinds) {
-            if (!remove("report_" + kind, "player_id")) return false;
-        }
-        for (const char* table :
-             {"dash_players", "dash_active", "dash_level_players", "dash_payments"}) {
-            if (!remove(table, "player_id")) return false;
-        }
-        if (!remove("players", "id")) return false;
-        known = deleted.Find("players") != nullptr;
-        return true;
-    }, error);
+    const bool done = _database.With(
+        true,
+        [&](SqlSession& session) {
+            const SqlParams player{int64_t{game}, playerId};
+            const auto remove = [&](const std::string& table, const std::string& column) {
+                const auto rows = session.Run("DELETE FROM " + table + " WHERE game_id = ? AND " +
+                                                  column + " = ? RETURNING 1",
+                                              player, error);
+                if (rows && !rows->empty()) deleted.Set(table, static_cast<int64_t>(rows->size()));
+                return rows.has_value();
+            };
+            for (const std::string& kind : _reportKinds) {
+                if (!remove("report_" + kind, "player_id")) return false;
+            }
+            for (const char* table :
+                 {"dash_players", "dash_active", "dash_level_players", "dash_payments"}) {
+                if (!remove(table, "player_id")) return false;
+            }
+            if (!remove("players", "id")) return false;
+            known = deleted.Find("players") != nullptr;
+            return true;
+        },
+        error);
     if (!done) return std::nullopt;
     if (!known) return Value();
     Value result = Value::Map{};

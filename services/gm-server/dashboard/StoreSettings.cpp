@@ -37,7 +37,8 @@ std::optional<Engine::Value> StoreSettings::Current(std::string& error) {
         LiveSettings::Apply(_config, *changed, settingsError).value_or(LiveSettings::Of(_config));
     Engine::Value current = Engine::Value::Map{};
     current.Set("version", Version(version));
-    for (const char* section : LiveSettings::Sections) current.Set(section, live.Section(section));
+    for (const char* section : LiveSettings::Sections)
+        current.Set(section, live.Section(section));
     return current;
 }
 
@@ -53,7 +54,8 @@ SettingsEditor::Outcome StoreSettings::Apply(const Engine::Value& change, std::s
     for (const auto& [name, value] : change.AsMap()) {
         if (name == "version") continue;
         bool known = false;
-        for (const char* section : LiveSettings::Sections) known = known || name == section;
+        for (const char* section : LiveSettings::Sections)
+            known = known || name == section;
         if (!known) {
             error = "not a setting the dashboard edits: " + name;
             return Outcome::Invalid;
@@ -65,9 +67,11 @@ SettingsEditor::Outcome StoreSettings::Apply(const Engine::Value& change, std::s
         return Outcome::Invalid;
     }
     std::map<std::string, std::string> next = *changed;
-    for (const auto& [name, text] : edits) next[name] = text;
+    for (const auto& [name, text] : edits)
+        next[name] = text;
     std::string settingsError;
-    const std::optional<LiveSettings> before = LiveSettings::Apply(_config, *changed, settingsError);
+    const std::optional<LiveSettings> before =
+        LiveSettings::Apply(_config, *changed, settingsError);
     if (!LiveSettings::Apply(_config, next, error)) return Outcome::Invalid;
 
     Outcome outcome = Outcome::Applied;
@@ -89,10 +93,11 @@ SettingsEditor::Outcome StoreSettings::Apply(const Engine::Value& change, std::s
                                  " ON CONFLICT (name) DO UPDATE SET value = excluded.value,"
                                  " updated_at = excluded.updated_at",
                                  {name, text, GmStore::TimeText(now)}, error) ||
-                    !session.Run("INSERT INTO dash_setting_changes (changed_at, section,"
-                                 " before_value, after_value) VALUES (?, ?, ?, ?)",
-                                 {GmStore::TimeText(now), name, KorvexUtils::JsonText::Write(old), text},
-                                 error))
+                    !session.Run(
+                        "INSERT INTO dash_setting_changes (changed_at, section,"
+                        " before_value, after_value) VALUES (?, ?, ?, ?)",
+                        {GmStore::TimeText(now), name, KorvexUtils::JsonText::Write(old), text},
+                        error))
                     return false;
             }
             return true;

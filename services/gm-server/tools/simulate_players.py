@@ -30,12 +30,12 @@ DAY_MS = 24 * 3600 * 1000
 class Service:
     """One keep-alive HTTPS connection per thread to the service."""
 
-    def __init__(self, url, ca, game_id, secret_key, admin_token):
+    def __init__(self, url, ca, game_id, secret_key):
         parsed = urllib.parse.urlsplit(url)
         self.host, self.port = parsed.hostname, parsed.port or 443
         self.base = parsed.path.rstrip("/")
         self.context = ssl.create_default_context(cafile=ca) if ca else ssl.create_default_context()
-        self.game_id, self.secret_key, self.admin_token = game_id, secret_key, admin_token
+        self.game_id, self.secret_key = game_id, secret_key
         self.local = threading.local()
         self.lock = threading.Lock()
         self.requests = 0
@@ -83,7 +83,7 @@ class Service:
         return self.post(f"{self.base}/{endpoint}", envelope + fields)
 
     def set_clock(self, offset_ms):
-        headers = {"X-GM-Admin": self.admin_token or "1"}
+        headers = {"X-Gm-Admin": "1"}
         if self.post("/admin/clock", [("offsetMs", str(offset_ms))], headers) is None:
             sys.exit("simulate_players: the service refused /admin/clock "
                      "(start it with --simulated-clock)")
@@ -177,12 +177,11 @@ def main():
     parser.add_argument("--days", type=int, default=14)
     parser.add_argument("--threads", type=int, default=16)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--admin-token", default="", help="the service's admin token, if set")
     args = parser.parse_args()
 
     with open(args.config, encoding="utf-8") as file:
         game = json.load(file)["games"][0]
-    service = Service(args.url, args.ca, game["gameId"], game["secretKey"], args.admin_token)
+    service = Service(args.url, args.ca, game["gameId"], game["secretKey"])
     rng = random.Random(args.seed)
     players = []
     pool = concurrent.futures.ThreadPoolExecutor(args.threads)

@@ -139,6 +139,10 @@ TEST_F(DashboardApiTest, WithoutTheCredentialEveryEndpointIsRefused) {
     }
     EXPECT_EQ(queries.deletions, 0);
     EXPECT_EQ(settings_.applied, 0);
+    // The page's first question, whether to show its login form, is answered without data.
+    const DashboardReply session = api.Handle(Request("GET", "session"));
+    EXPECT_EQ(session.status, 200);
+    EXPECT_EQ(session.body, R"({"authorized":false})");
 }
 
 TEST_F(DashboardApiTest, ALoginGivesACookieThatOpensTheDataUntilItExpires) {

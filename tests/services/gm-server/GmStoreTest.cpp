@@ -48,10 +48,10 @@ TEST_P(GmStoreTest, TheSchemaIsMadeOnceAndItsVersionsAreKept) {
     for (int open = 0; open < 2; ++open) {
         const auto store = GmStore::Open(location, error);
         ASSERT_TRUE(store) << error;
-        EXPECT_EQ(store->SchemaVersion(), 3);
+        EXPECT_EQ(store->SchemaVersion(), 4);
         EXPECT_EQ(
             Column(store->Query("SELECT version FROM schema_version ORDER BY version", {}, error)),
-            (std::vector<std::string>{"1", "2", "3"}))
+            (std::vector<std::string>{"1", "2", "3", "4"}))
             << error;
         EXPECT_TRUE(store->Ping(error)) << error;
     }
@@ -72,15 +72,15 @@ TEST_P(GmStoreTest, AMigrationThatFailsIsRolledBackWhole) {
     ASSERT_TRUE(raw->Run("DROP TABLE progress_by_player", {}, error)) << error;
     const auto store = GmStore::Open(location, error);
     ASSERT_TRUE(store) << error;
-    EXPECT_EQ(store->SchemaVersion(), 3);
+    EXPECT_EQ(store->SchemaVersion(), 4);
 }
 
 TEST_P(GmStoreTest, AStoreOfANewerServiceIsRefused) {
     std::string error;
     ASSERT_TRUE(GmStore::Open(location, error)) << error;
-    ASSERT_TRUE(Raw()->Run("INSERT INTO schema_version VALUES (4, 'later')", {}, error)) << error;
+    ASSERT_TRUE(Raw()->Run("INSERT INTO schema_version VALUES (5, 'later')", {}, error)) << error;
     EXPECT_FALSE(GmStore::Open(location, error));
-    EXPECT_NE(error.find("the schema's version 4 is newer than this service's 3"),
+    EXPECT_NE(error.find("the schema's version 5 is newer than this service's 4"),
               std::string::npos)
         << error;
 }
@@ -173,7 +173,7 @@ TEST(GmStoreFirstRelease, ItsDatabaseIsMigratedWithItsRows) {
     std::string error;
     const auto store = GmStore::Open(file, error);
     ASSERT_TRUE(store) << error;
-    EXPECT_EQ(store->SchemaVersion(), 3);
+    EXPECT_EQ(store->SchemaVersion(), 4);
     EXPECT_EQ(store->RegisterPlayer(42, "old", error), 1);
     EXPECT_EQ(store->RegisterPlayer(42, "new", error), 2);
     const auto progress = store->Query(

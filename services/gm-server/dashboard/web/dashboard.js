@@ -69,7 +69,7 @@ function chart(canvasId, config) {
 const colours = ['#2f7ed8', '#f28f43', '#45a86b', '#c44e52', '#8172b2', '#937860'];
 
 async function drawOverview() {
-  const data = await api.get(`overview?game=${state.game}`);
+  const data = await api.get(`overview?game=${state.game}&days=14`);
   $('overview-cards').replaceChildren(...[
     ['Players', number(data.players)],
     ['Active today', number(data.activeToday)],
@@ -350,6 +350,10 @@ function showLogin() {
 async function start() {
   try {
     const session = await api.get('session');
+    if (!session.authorized) {
+      showLogin();
+      return;
+    }
     api.csrf = session.csrf;
     $('login').hidden = true;
     for (const id of ['tabs', 'game-choice']) $(id).hidden = false;
