@@ -4,6 +4,7 @@
 
 #include "engine/core/StrictJson.h"
 #include "foundation/json/JsonText.h"
+#include "services/gm-server/FormBody.h"
 #include "services/gm-server/dashboard/DashboardQueries.h"
 #include "services/gm-server/dashboard/SettingsEditor.h"
 
@@ -30,31 +31,6 @@ std::optional<Number> ParseNumber(const std::optional<std::string>& text) {
     return value;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // An Origin header names this service when its host part is the request's Host.
 bool IsForeignOrigin(std::string_view origin, std::string_view host) {
     if (origin.empty()) return false;
@@ -71,17 +47,22 @@ std::string CookieHeader(std::string_view value, int64_t maxAge) {
 }  // namespace
 
 std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
-    while (!query.empty()) {
-        const std::size_t end = query.find('&');
-        const std::string_view pair = query.substr(0, end);
-        const std::size_t equals = pair.find('=');
-        if (pair.substr(0, equals) == name)
-            return equals == std::string_view::npos ? std::string()
-                                                    : Unescape(pair.substr(equals + 1));
+    // A query string is a form's text; a pair without "=" is a name with an empty value.
+    std::string text;
+    for (std::string_view rest = query; !rest.empty();) {
+        const std::size_t end = rest.find('&');
+        const std::string_view pair = rest.substr(0, end);
+        if (!text.empty()) text += '&';
+        text += pair;
+        if (pair.find('=') == std::string_view::npos) text += '=';
         if (end == std::string_view::npos) break;
-        query.remove_prefix(end + 1);
+        rest.remove_prefix(end + 1);
     }
-    return std::nullopt;
+    std::string error;
+    const std::optional<Fields> fields = ParseForm(text, error);
+    const std::string* value = fields ? Find(*fields, name) : nullptr;
+    if (value == nullptr) return std::nullopt;
+    return *value;
 }
 
 DashboardApi::DashboardApi(DashboardAuth auth, DashboardQueries& queries, SettingsEditor& settings,

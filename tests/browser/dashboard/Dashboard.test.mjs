@@ -6,44 +6,20 @@
 // next initialize. The API refuses a request without the credential.
 //   node Dashboard.test.mjs <native build with gm-server>
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { request } from 'node:https';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
 import { withBrowser } from '../support/Browser.mjs';
+import { startService } from '../support/GmService.mjs';
 
 const [serverBuild] = process.argv.slice(2);
 if (!serverBuild) {
   console.error('usage: node Dashboard.test.mjs <build folder of gm-server>');
   process.exit(2);
 }
-const sourceDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 
-function startService(home) {
-  const child = spawn(join(sourceDir, 'services/gm-server/run'), [], {
-    env: { ...process.env, GM_SERVER_HOME: home, GM_SERVER_BUILD: serverBuild, PORT: '0' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  const port = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the GM service did not start:\n${output}`)), 60000);
-    const read = (chunk) => {
-      output += chunk;
-      const m = /listening on port (\d+)/.exec(output);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
-    child.on('exit', (code) => reject(new Error(`the GM service ended (${code}):\n${output}`)));
-  });
-  return { child, port };
-}
 
 // One HTTPS exchange with the service, trusting its local CA: { status, body }.
 function exchange(port, ca, method, path, { form, headers = {} } = {}) {
@@ -65,7 +41,7 @@ function exchange(port, ca, method, path, { form, headers = {} } = {}) {
 const scratch = mkdtempSync(join(tmpdir(), 'ricochet-dashboard-'));
 let service;
 try {
-  service = startService(scratch);
+  service = startService(serverBuild, { GM_SERVER_HOME: scratch });
   const port = await service.port;
   const ca = readFileSync(join(scratch, 'tls', 'ca.pem'));
   const game = JSON.parse(readFileSync(join(scratch, 'config.json'), 'utf8')).games[0];

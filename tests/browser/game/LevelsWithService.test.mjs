@@ -4,13 +4,12 @@
 // and the page reloaded it is back at level 2 as the same GM player (both kept in IndexedDB).
 //   node LevelsWithService.test.mjs <build-web>/app/web <native build with gm-server>
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
 import { withBrowser } from '../support/Browser.mjs';
+import { startService } from '../support/GmService.mjs';
 import { storedUpTo } from '../support/StoredData.mjs';
 
 const [pageDir, serverBuild] = process.argv.slice(2);
@@ -18,33 +17,7 @@ if (!pageDir || !serverBuild) {
   console.error('usage: node LevelsWithService.test.mjs <page folder> <build folder of gm-server>');
   process.exit(2);
 }
-const sourceDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 
-// Starts services/gm-server/run on a free port with its state in `home` and `webRoot` at "/";
-// resolves with the port once the service says it listens.
-function startService(home, webRoot) {
-  const child = spawn(join(sourceDir, 'services/gm-server/run'), [], {
-    env: { ...process.env, GM_SERVER_HOME: home, GM_SERVER_BUILD: serverBuild,
-           GM_SERVER_WEB_ROOT: webRoot, PORT: '0' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  const port = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the GM service did not start:\n${output}`)), 60000);
-    const read = (chunk) => {
-      output += chunk;
-      const m = /listening on port (\d+)/.exec(output);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
-    child.on('exit', (code) => reject(new Error(`the GM service ended (${code}):\n${output}`)));
-  });
-  return { child, port };
-}
 
 const state = async (browser) => JSON.parse(await browser.evaluate('Module.ricochetState()'));
 const waitForReady = (browser) => browser.waitFor('Module.ricochetReady === true', {
@@ -67,7 +40,7 @@ try {
   mkdirSync(home);
   for (const file of ['index.html', 'ricochet.js', 'ricochet.wasm', 'ricochet.data'])
     copyFileSync(join(pageDir, file), join(webRoot, file));
-  service = startService(home, webRoot);
+  service = startService(serverBuild, { GM_SERVER_HOME: home, GM_SERVER_WEB_ROOT: webRoot });
   const port = await service.port;
   const game = JSON.parse(readFileSync(join(home, 'config.json'), 'utf8')).games[0];
   writeFileSync(join(webRoot, 'gm.json'), JSON.stringify({ gameId: game.gameId, secretKey: game.secretKey }),

@@ -130,7 +130,7 @@ TEST_F(DashboardApiTest, WithoutTheCredentialEveryEndpointIsRefused) {
                                                           {"DELETE", "player"},
                                                           {"GET", "settings"},
                                                           {"POST", "settings"},
-                                                          {"GET", "session"}}) {
+                                                          {"GET", "changes"}}) {
         for (bool loopback : {false, true}) {
             DashboardRequest request = Request(method, path, "playerId=1");
             request.fromLoopback = loopback;

@@ -1,0 +1,32 @@
+// Starts the reference GM service as services/gm-server/run starts it, for the browser tests:
+//   const service = startService(serverBuild, { GM_SERVER_HOME: home, GM_SERVER_WEB_ROOT: root });
+//   const port = await service.port;   // once the service says it listens (on a free port)
+//   service.child.kill();
+import { spawn } from 'node:child_process';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const sourceDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+
+export function startService(serverBuild, env) {
+  const child = spawn(join(sourceDir, 'services/gm-server/run'), [], {
+    env: { ...process.env, GM_SERVER_BUILD: serverBuild, PORT: '0', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  const port = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the GM service did not start:\n${output}`)), 60000);
+    const read = (chunk) => {
+      output += chunk;
+      const m = /listening on port (\d+)/.exec(output);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => reject(new Error(`the GM service ended (${code}):\n${output}`)));
+  });
+  return { child, port };
+}
