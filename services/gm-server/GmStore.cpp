@@ -236,17 +236,17 @@ bool GmStore::RecordProgress(int32_t gameId, int64_t playerId, const Fields& fie
         "INSERT INTO " + table +
         " (received_at, game_id, player_id, fields, digest, repeat_of) VALUES (?, ?, ?, ?, ?,"
         " (SELECT CASE WHEN digest = ? THEN id END FROM " +
-        table + " WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 1)) RETURNING repeat_of";
+        table +
+        " WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 1)) RETURNING repeat_of";
     return _database->With(
         true,
         [&](SqlSession& session) {
-            const auto stored =
-                Lock(*_database, session, key, error)
-                    ? session.Run(insert,
-                                  {TimeText(now), int64_t{gameId}, playerId, json, digest, digest,
-                                   int64_t{gameId}, playerId},
-                                  error)
-                    : std::nullopt;
+            const auto stored = Lock(*_database, session, key, error)
+                                    ? session.Run(insert,
+                                                  {TimeText(now), int64_t{gameId}, playerId, json,
+                                                   digest, digest, int64_t{gameId}, playerId},
+                                                  error)
+                                    : std::nullopt;
             if (!stored || stored->empty()) return false;
             // A repeat adds nothing to the totals: they count each level run once.
             return stored->front().front().has_value() ||

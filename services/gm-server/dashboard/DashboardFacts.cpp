@@ -1,8 +1,8 @@
 #include "services/gm-server/dashboard/DashboardFacts.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "engine/core/StrictJson.h"
 
@@ -100,28 +100,35 @@ void AddToDay(Writer& w, int32_t game, int64_t day, const Player& p, const char*
           {amount, int64_t{game}, day, p.abTestId, p.group});
 }
 
+// What one report says of one level: its runs, whether one was passed, and their seconds.
+struct LevelRuns {
+    int64_t runs = 0;
+    bool passed = false;
+    std::map<int, int64_t> buckets;  // runs by bucket
+};
+
 void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const std::string* text) {
     std::string parseError;
     const std::optional<Engine::Value> steps =
         text ? Engine::StrictJson::Read(*text, "progress", parseError) : std::nullopt;
     if (!steps || !steps->IsList()) return;
-    // In the order of their levels, so that transactions of several processes take the rows'
-    // locks in one order.
-    std::vector<std::pair<int64_t, const Engine::Value*>> levels;
+    // Summed per level first, so a report costs a few statements per level it names however
+    // many steps it holds, and in the order of the levels, so that transactions of several
+    // processes take the rows' locks in one order.
+    std::map<int64_t, LevelRuns> levels;
     for (const Engine::Value& step : steps->AsList()) {
         const Engine::Value* name = step.Find("stepName");
         const std::optional<int64_t> level =
             name && name->IsString() ? LevelOf(name->AsString()) : std::nullopt;
-        if (level && MemberInt(step, "stepCount") >= 1) levels.emplace_back(*level, &step);
-    }
-    std::stable_sort(levels.begin(), levels.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [levelNumber, stepValue] : levels) {
-        const Engine::Value& step = *stepValue;
-        const std::optional<int64_t> level = levelNumber;
         const int64_t runs = MemberInt(step, "stepCount");
-        const bool passed = MemberInt(step, "status") == 1;
-        const SqlParams group{int64_t{game}, p.abTestId, p.group, *level};
+        if (!level || runs < 1) continue;
+        LevelRuns& l = levels[*level];
+        l.runs += runs;
+        l.passed = l.passed || MemberInt(step, "status") == 1;
+        l.buckets[Bucket(MemberInt(step, "stepDuration") / runs)] += runs;
+    }
+    for (const auto& [level, l] : levels) {
+        const SqlParams group{int64_t{game}, p.abTestId, p.group, level};
         w.Run(
             "INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level, started, passed,"
             " runs) VALUES (?, ?, ?, ?, 0, 0, 0)"
@@ -130,28 +137,28 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
         const bool started = w.Changed(
             "INSERT INTO dash_level_players (game_id, level, player_id, passed)"
             " VALUES (?, ?, ?, ?) ON CONFLICT (game_id, level, player_id) DO NOTHING RETURNING 1",
-            {int64_t{game}, *level, player, int64_t{passed}});
+            {int64_t{game}, level, player, int64_t{l.passed}});
         const bool newlyPassed =
-            passed && (started || w.Changed("UPDATE dash_level_players SET passed = 1"
-                                            " WHERE game_id = ? AND level = ? AND player_id = ?"
-                                            " AND passed = 0 RETURNING 1",
-                                            {int64_t{game}, *level, player}));
+            l.passed && (started || w.Changed("UPDATE dash_level_players SET passed = 1"
+                                              " WHERE game_id = ? AND level = ? AND player_id = ?"
+                                              " AND passed = 0 RETURNING 1",
+                                              {int64_t{game}, level, player}));
         w.Run(
             "UPDATE dash_levels SET started = started + ?, passed = passed + ?, runs = runs + ?"
             " WHERE game_id = ? AND ab_test_id = ? AND ab_group = ? AND level = ?",
-            {int64_t{started}, int64_t{newlyPassed}, runs, int64_t{game}, p.abTestId, p.group,
-             *level});
-        const int bucket = Bucket(MemberInt(step, "stepDuration") / runs);
-        w.Run(
-            "INSERT INTO dash_level_times (game_id, ab_test_id, ab_group, level, bucket, runs)"
-            " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id, ab_group, level,"
-            " bucket) DO UPDATE SET runs = dash_level_times.runs + excluded.runs",
-            {int64_t{game}, p.abTestId, p.group, *level, int64_t{bucket}, runs});
-        if (passed)
+            {int64_t{started}, int64_t{newlyPassed}, l.runs, int64_t{game}, p.abTestId, p.group,
+             level});
+        for (const auto& [bucket, runs] : l.buckets)
+            w.Run(
+                "INSERT INTO dash_level_times (game_id, ab_test_id, ab_group, level, bucket,"
+                " runs) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id, ab_group,"
+                " level, bucket) DO UPDATE SET runs = dash_level_times.runs + excluded.runs",
+                {int64_t{game}, p.abTestId, p.group, level, int64_t{bucket}, runs});
+        if (l.passed)
             w.Run(
                 "UPDATE dash_players SET levels_passed = ? WHERE game_id = ? AND player_id = ?"
                 " AND levels_passed < ?",
-                {*level, int64_t{game}, player, *level});
+                {level, int64_t{game}, player, level});
     }
 }
 
