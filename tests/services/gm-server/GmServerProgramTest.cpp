@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/StrictJson.h"
 #include "services/gm-server/SqlDatabase.h"
@@ -174,6 +178,78 @@ TEST_P(GmServerOnStore, ProcessesSharingAStoreShareItsSettingsAndItsRows) {
     EXPECT_TRUE(stored[1].repeat);
     EXPECT_EQ(first.Stop(), 0);
     EXPECT_EQ(second.Stop(), 0);
+}
+
+// Four processes on one port (the kernel spreads the connections) and one store serve
+// players at once: every player registered once with ids 1 to N, every report stored once.
+TEST_P(GmServerOnStore, FourProcessesOnOnePortServePlayersTogether) {
+    const auto log = [&](int server) {
+        return (dir.path() / ("access-" + std::to_string(server) + ".log")).string();
+    };
+    std::vector<std::unique_ptr<GmServerProcess>> servers;
+    servers.push_back(std::make_unique<GmServerProcess>(
+        "", std::vector<std::string>{"--reuse-port", "--access-log", log(0)}, store));
+    ASSERT_TRUE(servers[0]->IsRunning()) << servers[0]->ErrorOutput();
+    const auto& tls = servers[0]->Certificates();
+    for (int i = 1; i < 4; ++i) {
+        servers.push_back(std::make_unique<GmServerProcess>(
+            "",
+            std::vector<std::string>{"--port", std::to_string(servers[0]->Port()), "--reuse-port",
+                                     "--cert", tls.serverCert.string(), "--key",
+                                     tls.serverKey.string(), "--access-log", log(i)},
+            store));
+        ASSERT_TRUE(servers[i]->IsRunning()) << servers[i]->ErrorOutput();
+    }
+    constexpr int Players = 24;
+    const GmServerProcess& any = *servers[0];
+    const auto play = [&](int player) {
+        std::string failures;
+        const std::string device = "device-" + std::to_string(player);
+        const auto init =
+            any.PostWithHeaders("/gm/initialize", With(any.CommonFields(), {{"deviceId", device}}));
+        std::string error;
+        const auto reply = Engine::StrictJson::Read(init.body, "reply", error);
+        const Engine::Value* id = reply ? reply->Find("playerId") : nullptr;
+        if (init.status != 200 || id == nullptr) return device + ": " + init.body;
+        const std::string playerId = std::to_string(id->AsInt());
+        const Fields reports[] = {
+            {{"playerId", playerId},
+             {"progress", R"([{"stepName":"L001","stepCount":1,"stepDuration":)" +
+                              std::to_string(player) + R"(,"status":1}])"}},
+            {{"playerId", playerId}, {"duration", "30"}},
+        };
+        const char* endpoints[] = {"/gm/updatePlayerProgress", "/gm/updateSession"};
+        for (int r = 0; r < 2; ++r) {
+            const auto sent =
+                any.PostWithHeaders(endpoints[r], With(any.CommonFields(), reports[r]));
+            if (sent.status != 200 || sent.body != R"({"ServerReturnCode":0})")
+                failures += std::string(endpoints[r]) + ": " + sent.body + " ";
+        }
+        return failures;
+    };
+    std::vector<std::future<std::string>> players;
+    for (int p = 0; p < Players; ++p)
+        players.push_back(std::async(std::launch::async, play, p));
+    for (auto& player : players)
+        EXPECT_EQ(player.get(), "");
+    std::set<int64_t> ids;
+    for (const auto& row : any.Stored("initialize"))
+        ids.insert(row.playerId.value_or(0));
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(Players));
+    EXPECT_EQ(*ids.begin(), 1);
+    EXPECT_EQ(*ids.rbegin(), Players);
+    const auto progress = any.Stored("updatePlayerProgress");
+    EXPECT_EQ(progress.size(), static_cast<std::size_t>(Players));
+    for (const auto& row : progress)
+        EXPECT_FALSE(row.repeat);
+    EXPECT_EQ(any.Stored("updateSession").size(), static_cast<std::size_t>(Players));
+    // Each process served its share (the odds that one got none of the 72 are 4 in 10^9).
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(servers[i]->Stop(), 0) << servers[i]->ErrorOutput();
+        std::ifstream in(log(i));
+        std::string line;
+        EXPECT_TRUE(std::getline(in, line)) << "process " << i << " served nothing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GmServerOnStore, GmServerTests::BothEngines,
