@@ -156,25 +156,27 @@ void Seed(GmServer::GmStore& store, int players, int64_t today) {
             }
             BulkInsert levelRows(session,
                                  "INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level,"
-                                 " started, passed, runs)",
-                                 7);
+                                 " shard, started, passed, runs)",
+                                 8);
             for (const auto& [key, t] : levels)
                 levelRows.Add({int64_t{Game}, std::get<0>(key), std::get<1>(key), std::get<2>(key),
-                               t[0], t[1], t[2]});
+                               int64_t{0}, t[0], t[1], t[2]});
             BulkInsert timeRows(session,
                                 "INSERT INTO dash_level_times (game_id, ab_test_id, ab_group,"
-                                " level, bucket, runs)",
-                                6);
+                                " level, bucket, shard, runs)",
+                                7);
             for (const auto& [key, runs] : times)
                 timeRows.Add({int64_t{Game}, std::get<0>(key), std::get<1>(key), std::get<2>(key),
-                              std::get<3>(key), runs});
+                              std::get<3>(key), int64_t{0}, runs});
             BulkInsert dayRows(session,
                                "INSERT INTO dash_days (game_id, day, ab_test_id, ab_group,"
-                               " new_players, active_players, sessions, session_seconds)",
-                               8);
+                               " shard, new_players, active_players, sessions,"
+                               " session_seconds)",
+                               9);
             for (const auto& [key, d] : days)
                 dayRows.Add(
-                    {int64_t{Game}, key.first, int64_t{1}, key.second, d[0], d[1], d[2], d[3]});
+                    {int64_t{Game}, key.first, int64_t{1}, key.second, int64_t{0}, d[0], d[1], d[2],
+                     d[3]});
             return true;
         },
         error);
@@ -237,7 +239,7 @@ void BM_AbTests(benchmark::State& state) {
 void BM_Player(benchmark::State& state) {
     Answer(state, [](Store& s, std::string& e) {
         GmServer::DashboardQueries::PlayerKey key;
-        key.playerId = 4242;
+        key.playerId = Players() / 2;
         return s.queries->Player(Game, key, e);
     });
 }

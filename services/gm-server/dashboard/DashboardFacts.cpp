@@ -74,30 +74,43 @@ private:
     bool _ok = true;
 };
 
+// The totals that every report adds to are split in shards by player, so that the
+// transactions of many players at once do not all wait for the same row's lock; the answers
+// sum the shards.
+constexpr int64_t Shards = 16;
+
 struct Player {
     int64_t abTestId = 0;
     int64_t group = 0;
+    int64_t lastDay = 0;
+    int64_t shard = 0;
 };
 
 std::optional<Player> Known(Writer& w, int32_t game, int64_t player) {
-    const std::optional<SqlRow> row =
-        w.Row("SELECT ab_test_id, ab_group FROM dash_players WHERE game_id = ? AND player_id = ?",
-              {int64_t{game}, player});
+    const std::optional<SqlRow> row = w.Row(
+        "SELECT ab_test_id, ab_group, last_day FROM dash_players WHERE game_id = ? AND"
+        " player_id = ?",
+        {int64_t{game}, player});
     if (!row) return std::nullopt;
-    return Player{std::stoll(row->at(0).value_or("0")), std::stoll(row->at(1).value_or("0"))};
+    const auto number = [&](std::size_t i) { return std::stoll(row->at(i).value_or("0")); };
+    return Player{number(0), number(1), number(2), player % Shards};
 }
 
-void AddToDay(Writer& w, int32_t game, int64_t day, const Player& p, const char* column,
-              int64_t amount) {
-    const std::string c(column);
+struct DayCounts {
+    int64_t newPlayers = 0, activePlayers = 0, sessions = 0, seconds = 0;
+};
+
+void AddToDay(Writer& w, int32_t game, int64_t day, const Player& p, const DayCounts& add) {
     w.Run(
-        "INSERT INTO dash_days (game_id, day, ab_test_id, ab_group, new_players,"
-        " active_players, sessions, session_seconds) VALUES (?, ?, ?, ?, 0, 0, 0, 0)"
-        " ON CONFLICT (game_id, day, ab_test_id, ab_group) DO NOTHING",
-        {int64_t{game}, day, p.abTestId, p.group});
-    w.Run("UPDATE dash_days SET " + c + " = " + c +
-              " + ? WHERE game_id = ? AND day = ? AND ab_test_id = ? AND ab_group = ?",
-          {amount, int64_t{game}, day, p.abTestId, p.group});
+        "INSERT INTO dash_days (game_id, day, ab_test_id, ab_group, shard, new_players,"
+        " active_players, sessions, session_seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (game_id, day, ab_test_id, ab_group, shard) DO UPDATE SET"
+        " new_players = dash_days.new_players + excluded.new_players,"
+        " active_players = dash_days.active_players + excluded.active_players,"
+        " sessions = dash_days.sessions + excluded.sessions,"
+        " session_seconds = dash_days.session_seconds + excluded.session_seconds",
+        {int64_t{game}, day, p.abTestId, p.group, p.shard, add.newPlayers, add.activePlayers,
+         add.sessions, add.seconds});
 }
 
 // What one report says of one level: its runs, whether one was passed, and their seconds.
@@ -128,12 +141,6 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
         l.buckets[Bucket(MemberInt(step, "stepDuration") / runs)] += runs;
     }
     for (const auto& [level, l] : levels) {
-        const SqlParams group{int64_t{game}, p.abTestId, p.group, level};
-        w.Run(
-            "INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level, started, passed,"
-            " runs) VALUES (?, ?, ?, ?, 0, 0, 0)"
-            " ON CONFLICT (game_id, ab_test_id, ab_group, level) DO NOTHING",
-            group);
         const bool started = w.Changed(
             "INSERT INTO dash_level_players (game_id, level, player_id, passed)"
             " VALUES (?, ?, ?, ?) ON CONFLICT (game_id, level, player_id) DO NOTHING RETURNING 1",
@@ -144,16 +151,21 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
                                               " AND passed = 0 RETURNING 1",
                                               {int64_t{game}, level, player}));
         w.Run(
-            "UPDATE dash_levels SET started = started + ?, passed = passed + ?, runs = runs + ?"
-            " WHERE game_id = ? AND ab_test_id = ? AND ab_group = ? AND level = ?",
-            {int64_t{started}, int64_t{newlyPassed}, l.runs, int64_t{game}, p.abTestId, p.group,
-             level});
+            "INSERT INTO dash_levels (game_id, ab_test_id, ab_group, level, shard, started,"
+            " passed, runs) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id,"
+            " ab_group, level, shard) DO UPDATE SET"
+            " started = dash_levels.started + excluded.started,"
+            " passed = dash_levels.passed + excluded.passed,"
+            " runs = dash_levels.runs + excluded.runs",
+            {int64_t{game}, p.abTestId, p.group, level, p.shard, int64_t{started},
+             int64_t{newlyPassed}, l.runs});
         for (const auto& [bucket, runs] : l.buckets)
             w.Run(
                 "INSERT INTO dash_level_times (game_id, ab_test_id, ab_group, level, bucket,"
-                " runs) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id, ab_group,"
-                " level, bucket) DO UPDATE SET runs = dash_level_times.runs + excluded.runs",
-                {int64_t{game}, p.abTestId, p.group, level, int64_t{bucket}, runs});
+                " shard, runs) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, ab_test_id,"
+                " ab_group, level, bucket, shard) DO UPDATE SET"
+                " runs = dash_level_times.runs + excluded.runs",
+                {int64_t{game}, p.abTestId, p.group, level, int64_t{bucket}, p.shard, runs});
         if (l.passed)
             w.Run(
                 "UPDATE dash_players SET levels_passed = ? WHERE game_id = ? AND player_id = ?"
@@ -162,27 +174,26 @@ void NoteSteps(Writer& w, int32_t game, int64_t player, const Player& p, const s
     }
 }
 
-void NoteAd(Writer& w, int32_t game, const std::string& format, int64_t impressions,
+void NoteAd(Writer& w, int32_t game, int64_t shard, const std::string& format, int64_t impressions,
             double revenue) {
     if (impressions <= 0 && revenue == 0) return;
     w.Run(
-        "INSERT INTO dash_ads (game_id, format, impressions, revenue) VALUES (?, ?, ?, ?)"
-        " ON CONFLICT (game_id, format) DO UPDATE SET"
+        "INSERT INTO dash_ads (game_id, format, shard, impressions, revenue) VALUES (?, ?, ?, ?,"
+        " ?) ON CONFLICT (game_id, format, shard) DO UPDATE SET"
         " impressions = dash_ads.impressions + excluded.impressions,"
         " revenue = dash_ads.revenue + excluded.revenue",
-        {int64_t{game}, format, impressions, std::to_string(revenue)});
+        {int64_t{game}, format, shard, impressions, std::to_string(revenue)});
 }
 
 void NoteSession(Writer& w, int32_t game, int64_t player, int64_t day, const Player& p,
                  const Fields& fields) {
     const std::optional<int64_t> seconds = Integer(Find(fields, "duration"));
     if (!seconds || *seconds <= 0) return;
-    AddToDay(w, game, day, p, "sessions", 1);
-    AddToDay(w, game, day, p, "session_seconds", *seconds);
-    if (w.Changed("INSERT INTO dash_active (game_id, day, player_id) VALUES (?, ?, ?)"
-                  " ON CONFLICT (game_id, day, player_id) DO NOTHING RETURNING 1",
-                  {int64_t{game}, day, player}))
-        AddToDay(w, game, day, p, "active_players", 1);
+    const bool firstToday = w.Changed(
+        "INSERT INTO dash_active (game_id, day, player_id) VALUES (?, ?, ?)"
+        " ON CONFLICT (game_id, day, player_id) DO NOTHING RETURNING 1",
+        {int64_t{game}, day, player});
+    AddToDay(w, game, day, p, DayCounts{0, int64_t{firstToday}, 1, *seconds});
     // Impression records, or the three counters of the legacy form.
     std::string parseError;
     const std::string* data = Find(fields, "impressionData");
@@ -193,7 +204,7 @@ void NoteSession(Writer& w, int32_t game, int64_t player, int64_t day, const Pla
         for (const Engine::Value& record : list->AsList()) {
             const Engine::Value* format = record.Find("f");
             const Engine::Value* revenue = record.Find("r");
-            NoteAd(w, game, format && format->IsString() ? format->AsString() : "",
+            NoteAd(w, game, p.shard, format && format->IsString() ? format->AsString() : "",
                    MemberInt(record, "c"),
                    revenue && revenue->IsNumber() ? revenue->AsNumber() : 0);
         }
@@ -202,7 +213,7 @@ void NoteSession(Writer& w, int32_t game, int64_t player, int64_t day, const Pla
          {std::pair{"rewardedWatched", "Rewarded Video"},
           std::pair{"interstitialWatched", "Fullscreen"}, std::pair{"bannerWatched", "Banner"}}) {
         if (const std::optional<int64_t> count = Integer(Find(fields, field)))
-            NoteAd(w, game, format, *count, 0);
+            NoteAd(w, game, p.shard, format, *count, 0);
     }
 }
 
@@ -218,9 +229,10 @@ std::vector<std::string> Schema(std::string_view rowIdColumn) {
         "CREATE INDEX dash_players_by_level ON dash_players (game_id, levels_passed, last_day)",
         "CREATE INDEX dash_players_by_group ON dash_players (game_id, ab_test_id, ab_group)",
         "CREATE TABLE dash_days (game_id BIGINT NOT NULL, day BIGINT NOT NULL,"
-        " ab_test_id BIGINT NOT NULL, ab_group BIGINT NOT NULL, new_players BIGINT NOT NULL,"
-        " active_players BIGINT NOT NULL, sessions BIGINT NOT NULL,"
-        " session_seconds BIGINT NOT NULL, PRIMARY KEY (game_id, day, ab_test_id, ab_group))",
+        " ab_test_id BIGINT NOT NULL, ab_group BIGINT NOT NULL, shard BIGINT NOT NULL,"
+        " new_players BIGINT NOT NULL, active_players BIGINT NOT NULL, sessions BIGINT NOT NULL,"
+        " session_seconds BIGINT NOT NULL,"
+        " PRIMARY KEY (game_id, day, ab_test_id, ab_group, shard))",
         "CREATE TABLE dash_active (game_id BIGINT NOT NULL, day BIGINT NOT NULL,"
         " player_id BIGINT NOT NULL, PRIMARY KEY (game_id, day, player_id))",
         "CREATE INDEX dash_active_by_player ON dash_active (game_id, player_id)",
@@ -229,15 +241,16 @@ std::vector<std::string> Schema(std::string_view rowIdColumn) {
         " PRIMARY KEY (game_id, level, player_id))",
         "CREATE INDEX dash_level_players_by_player ON dash_level_players (game_id, player_id)",
         "CREATE TABLE dash_levels (game_id BIGINT NOT NULL, ab_test_id BIGINT NOT NULL,"
-        " ab_group BIGINT NOT NULL, level BIGINT NOT NULL, started BIGINT NOT NULL,"
-        " passed BIGINT NOT NULL, runs BIGINT NOT NULL,"
-        " PRIMARY KEY (game_id, ab_test_id, ab_group, level))",
+        " ab_group BIGINT NOT NULL, level BIGINT NOT NULL, shard BIGINT NOT NULL,"
+        " started BIGINT NOT NULL, passed BIGINT NOT NULL, runs BIGINT NOT NULL,"
+        " PRIMARY KEY (game_id, ab_test_id, ab_group, level, shard))",
         "CREATE TABLE dash_level_times (game_id BIGINT NOT NULL, ab_test_id BIGINT NOT NULL,"
         " ab_group BIGINT NOT NULL, level BIGINT NOT NULL, bucket BIGINT NOT NULL,"
-        " runs BIGINT NOT NULL, PRIMARY KEY (game_id, ab_test_id, ab_group, level, bucket))",
+        " shard BIGINT NOT NULL, runs BIGINT NOT NULL,"
+        " PRIMARY KEY (game_id, ab_test_id, ab_group, level, bucket, shard))",
         "CREATE TABLE dash_ads (game_id BIGINT NOT NULL, format TEXT NOT NULL,"
-        " impressions BIGINT NOT NULL, revenue DOUBLE PRECISION NOT NULL,"
-        " PRIMARY KEY (game_id, format))",
+        " shard BIGINT NOT NULL, impressions BIGINT NOT NULL, revenue DOUBLE PRECISION NOT NULL,"
+        " PRIMARY KEY (game_id, format, shard))",
         "CREATE TABLE dash_payments (game_id BIGINT NOT NULL, player_id BIGINT NOT NULL,"
         " payments BIGINT NOT NULL, amount DOUBLE PRECISION NOT NULL,"
         " PRIMARY KEY (game_id, player_id))",
@@ -276,15 +289,14 @@ bool Note(SqlSession& session, std::string_view kind, int32_t gameId,
                       {game, *playerId, day, day, int64_t{assignment.abTestId},
                        int64_t{assignment.group}}))
             AddToDay(w, gameId, day,
-                     Player{int64_t{assignment.abTestId}, int64_t{assignment.group}}, "new_players",
-                     1);
+                     Player{assignment.abTestId, assignment.group, day, *playerId % Shards},
+                     DayCounts{1, 0, 0, 0});
     }
     const std::optional<Player> player = Known(w, gameId, *playerId);
     if (!player) return w.ok();  // registered before the dashboard's tables existed
-    w.Run(
-        "UPDATE dash_players SET last_day = ? WHERE game_id = ? AND player_id = ?"
-        " AND last_day < ?",
-        {day, game, *playerId, day});
+    if (player->lastDay < day)
+        w.Run("UPDATE dash_players SET last_day = ? WHERE game_id = ? AND player_id = ?",
+              {day, game, *playerId});
     if (kind == "updatePlayerProgress")
         NoteSteps(w, gameId, *playerId, *player, Find(fields, "progress"));
     if (kind == "updateSession") NoteSession(w, gameId, *playerId, day, *player, fields);

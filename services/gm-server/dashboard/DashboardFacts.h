@@ -14,7 +14,8 @@ namespace GmServer::DashboardFacts {
 // The dashboard's running totals, kept up to date as requests are stored, so that its
 // answers cost the same on a store of millions of rows as on a small one. Days are UTC days
 // since 1970; a player's A/B group is the one assigned when the player registered (0 and 0
-// outside a test).
+// outside a test). The totals every report adds to (days, levels, times, ads) are split in
+// shards by player, so that many transactions at once do not queue for one row's lock.
 //   dash_players        (game, player): first and last day seen, group, furthest level passed
 //   dash_days           (game, day, group): new players, active players, sessions, seconds
 //   dash_active         (game, day, player): who was active that day (from sessions)

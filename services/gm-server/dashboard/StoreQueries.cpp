@@ -178,8 +178,8 @@ std::optional<Value> StoreQueries::Overview(int32_t game, int days, int64_t nowS
                                       gameOnly, error)
                                 : std::nullopt;
     const auto ads = totals ? _database.Run(
-                                  "SELECT format, impressions, revenue FROM dash_ads"
-                                  " WHERE game_id = ? ORDER BY format",
+                                  "SELECT format, SUM(impressions), SUM(revenue) FROM dash_ads"
+                                  " WHERE game_id = ? GROUP BY format ORDER BY format",
                                   gameOnly, error)
                             : std::nullopt;
     const auto payments = ads ? _database.Run(
