@@ -46,7 +46,12 @@ struct Transfer {
     std::string statusLine;
     std::size_t maxResponseBytes = HttpRequest::DefaultMaxResponseBytes;
     bool tooLarge = false;
-    bool resent = false;
+    // Whether a second attempt is allowed: libcurl tries a request again on its own when a
+    // reused connection dies before a reply, even after the request was written.
+    bool mayResendUnsent = true;
+    int attempts = 0;
+    curl_off_t written = 0;  // request bytes handed to the connection, over all attempts
+    bool resendRefused = false;
     // The stall watch (0 seconds: none): when a byte last moved, and how many had.
     int stallSeconds = 0;
     bool stalled = false;
@@ -89,6 +94,22 @@ int WatchProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, cur
     if (now - t.lastMove < std::chrono::seconds(t.stallSeconds)) return 0;
     t.stalled = true;
     return 1;  // ends the transfer
+}
+
+// With verbose output on, libcurl reports each part of the request it has written.
+int CountWritten(CURL*, curl_infotype type, char*, std::size_t size, void* user) {
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT)
+        static_cast<Transfer*>(user)->written += static_cast<curl_off_t>(size);
+    return 0;
+}
+
+// Called before every attempt to send the request, libcurl's own retries included: a second
+// attempt goes only when nothing of the request was written before and it may be resent.
+int BeforeEachAttempt(void* user, char*, char*, int, int) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.attempts++ == 0 || (t.written == 0 && t.mayResendUnsent)) return CURL_PREREQFUNC_OK;
+    t.resendRefused = true;
+    return CURL_PREREQFUNC_ABORT;
 }
 
 CURLcode Configure(Transfer& t, const HttpRequest& request, const std::string& caFile) {
@@ -135,6 +156,15 @@ CURLcode Configure(Transfer& t, const HttpRequest& request, const std::string& c
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     set(CURLOPT_HEADERFUNCTION, &ReadHeader);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+    t.mayResendUnsent = request.mayResendUnsent;
+    set(CURLOPT_VERBOSE, 1L);
+    set(CURLOPT_DEBUGFUNCTION, &CountWritten);
+    set(CURLOPT_DEBUGDATA, static_cast<void*>(&t));
+    set(CURLOPT_PREREQFUNCTION, &BeforeEachAttempt);
+    set(CURLOPT_PREREQDATA, static_cast<void*>(&t));
+    // One that is never resent starts on a connection of its own rather than on a kept-alive
+    // one the server may be closing.
+    if (!request.mayResendUnsent) set(CURLOPT_FRESH_CONNECT, 1L);
     return rc;
 }
 
@@ -159,6 +189,10 @@ void Finish(Transfer& t, CURLcode code) {
         r.transportCode = CURLE_FILESIZE_EXCEEDED;
         r.error = "The reply is larger than its limit of " + std::to_string(t.maxResponseBytes) +
                   " bytes";
+    } else if (t.resendRefused) {
+        r.error =
+            "The connection ended after the request was sent, without a reply; it is not "
+            "sent again";
     } else if (t.stalled) {
         r.transportCode = CURLE_OPERATION_TIMEDOUT;
         r.error = "No data moved for " + std::to_string(t.stallSeconds) + " s";
@@ -250,14 +284,14 @@ struct HttpClient::State {
             curl_multi_remove_handle(multi, t->easy);
     }
 
-    // A kept-alive connection that the server closed just as it was reused fails before
-    // anything was sent; the request goes once more on a fresh connection.
+    // A kept-alive connection that the server closed just as it was reused can fail before
+    // any byte of the request was written; such a request goes once more on a fresh one.
     bool Resend(Transfer& t, CURLcode code) {
         long connects = 1;
         curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
-        if (code != CURLE_SEND_ERROR || t.resent || connects != 0 || !t.statusLine.empty())
+        if (code != CURLE_SEND_ERROR || t.attempts > 1 || t.written != 0 || !t.mayResendUnsent ||
+            connects != 0 || !t.statusLine.empty())
             return false;
-        t.resent = true;
         t.response.body.clear();
         t.moved = -1;
         t.lastMove = Clock::now();

@@ -28,6 +28,9 @@ struct HttpRequest {
     int stallSeconds = 60;
     // A longer reply body ends the exchange as an error instead of being read on.
     std::size_t maxResponseBytes = DefaultMaxResponseBytes;
+    // A request goes once more on a fresh connection only when its connection failed before
+    // any byte of it was written; false never sends it twice (a payment).
+    bool mayResendUnsent = true;
 };
 
 enum class HttpResult {

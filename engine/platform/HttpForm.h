@@ -24,6 +24,8 @@ public:
     // Encodes the UTF-8 bytes of `text`: the unreserved characters A-Z a-z 0-9 - . _ ~ stay,
     // a blank becomes '+', every other byte becomes %XX (upper-case hex).
     static std::string EncodeComponent(std::string_view text);
+    // The same for a part of a URL's path or query: a blank becomes %20.
+    static std::string PercentEncode(std::string_view text);
 
 private:
     std::vector<Field> _fields;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
@@ -55,8 +56,11 @@ std::optional<int64_t> ToInt64(const Engine::Value& value) {
     return std::nullopt;
 }
 
-// The reply's members, or the name of the first one that is missing or malformed.
-std::optional<InitializationReply> ReadReply(const Engine::Value& reply, std::string& bad) {
+// The reply's members. A missing or malformed player id fails it (`bad` names it); a
+// malformed optional member is named in `skipped` and left out, the rest is used.
+std::optional<InitializationReply> ReadReply(const Engine::Value& reply,
+                                             const Models::KorGmGameSettings& current,
+                                             std::string& bad, std::vector<std::string>& skipped) {
     InitializationReply r;
     const Engine::Value* playerId = reply.Find("playerId");
     const std::optional<int64_t> id = playerId ? ToInt64(*playerId) : std::nullopt;
@@ -72,25 +76,23 @@ std::optional<InitializationReply> ReadReply(const Engine::Value& reply, std::st
         const std::optional<int32_t> testGroup = group == nullptr || group->IsNull()
                                                      ? std::optional<int32_t>(0)
                                                      : KorGmHelper::ToInt32(*group);
-        if (!testId || !testGroup) {
-            bad = !testId ? "abTestId" : "abTestGroup";
-            return std::nullopt;
+        if (testId && testGroup) {
+            r.abTest = std::make_pair(*testId, *testGroup);
+        } else {
+            skipped.emplace_back(!testId ? "abTestId" : "abTestGroup");
         }
-        r.abTest = std::make_pair(*testId, *testGroup);
     }
     if (const Engine::Value* settings = reply.Find(KorGm::GameSettingsKey)) {
-        r.gameSettings = Models::KorGmGameSettings::FromJson(KorGmHelper::TextForm(*settings));
-        if (!r.gameSettings) {
-            bad = KorGm::GameSettingsKey;
-            return std::nullopt;
-        }
+        std::vector<std::string> malformed;
+        r.gameSettings = Models::KorGmGameSettings::FromJson(KorGmHelper::TextForm(*settings),
+                                                             current, malformed);
+        if (!r.gameSettings) skipped.emplace_back(KorGm::GameSettingsKey);
+        for (const std::string& name : malformed)
+            skipped.push_back(std::string(KorGm::GameSettingsKey) + "." + name);
     }
     if (const Engine::Value* serverTime = reply.Find(KorGm::ServerTimeKey)) {
         r.serverTime = ToInt64(*serverTime);
-        if (!r.serverTime) {
-            bad = KorGm::ServerTimeKey;
-            return std::nullopt;
-        }
+        if (!r.serverTime) skipped.emplace_back(KorGm::ServerTimeKey);
     }
     return r;
 }
@@ -268,10 +270,16 @@ void KorGm::DoAfterInitialized(std::function<void()> action) {
 
 void KorGm::OpenStorePage() {
     const std::string id = GameSettings().appStoreId.value_or("");
+    if (id.empty()) {
+        Log.Warning("No store page to open: the game settings have no app store id",
+                    "OpenStorePage");
+        return;
+    }
+    const std::string encoded = Engine::HttpForm::PercentEncode(id);
     if (Engine::Application::Platform() == Engine::RuntimePlatform::Android) {
-        Engine::Application::OpenURL("https://play.google.com/store/apps/details?id=" + id);
+        Engine::Application::OpenURL("https://play.google.com/store/apps/details?id=" + encoded);
     } else {
-        Engine::Application::OpenURL("https://apps.apple.com/app/id" + id);
+        Engine::Application::OpenURL("https://apps.apple.com/app/id" + encoded);
     }
 }
 
@@ -341,8 +349,11 @@ Engine::Routine KorGm::InitializeRoutine() {
         if (request->ResponseCode() == 200 &&
             KorGmHelper::GetServerResult(request->Text(), parameters)) {
             std::string bad;
-            reply = ReadReply(parameters, bad);
+            std::vector<std::string> skipped;
+            reply = ReadReply(parameters, State().gameSettings, bad, skipped);
             if (!reply) Log.Error("Initialization reply has a missing or MALFORMED " + bad);
+            for (const std::string& name : skipped)
+                Log.Warning("Initialization reply has a MALFORMED " + name + ", left out");
         }
         if (!reply) {
             Log.Error(

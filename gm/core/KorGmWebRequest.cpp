@@ -17,8 +17,18 @@ struct TransportState final : Engine::System {
 
 std::shared_ptr<KorGmWebRequest> KorGmWebRequest::Post(std::string url, Engine::HttpForm form,
                                                        int timeoutSeconds) {
-    std::shared_ptr<KorGmWebRequest> request(
-        new KorGmWebRequest(Engine::HttpRequest(std::move(url), std::move(form), timeoutSeconds)));
+    return Send(Engine::HttpRequest(std::move(url), std::move(form), timeoutSeconds));
+}
+
+std::shared_ptr<KorGmWebRequest> KorGmWebRequest::PostOnce(std::string url, Engine::HttpForm form,
+                                                           int timeoutSeconds) {
+    Engine::HttpRequest request(std::move(url), std::move(form), timeoutSeconds);
+    request.mayResendUnsent = false;
+    return Send(std::move(request));
+}
+
+std::shared_ptr<KorGmWebRequest> KorGmWebRequest::Send(Engine::HttpRequest sent) {
+    std::shared_ptr<KorGmWebRequest> request(new KorGmWebRequest(std::move(sent)));
     auto onComplete = [request](const Engine::HttpResponse& response) {
         request->_response = response;
         request->_done = true;

@@ -26,6 +26,10 @@ public:
     // Expect: 100-continue, the time-out in whole seconds (0: none).
     static std::shared_ptr<KorGmWebRequest> Post(std::string url, Engine::HttpForm form,
                                                  int timeoutSeconds);
+    // The same for a request that must never reach the service twice (a payment): it is not
+    // resent even when its connection failed before any byte of it left.
+    static std::shared_ptr<KorGmWebRequest> PostOnce(std::string url, Engine::HttpForm form,
+                                                     int timeoutSeconds);
 
     // A wait that ends in the first frame after the request completed.
     Engine::Wait Completion() const;
@@ -41,6 +45,7 @@ public:
 
 private:
     explicit KorGmWebRequest(Engine::HttpRequest request) : _request(std::move(request)) {}
+    static std::shared_ptr<KorGmWebRequest> Send(Engine::HttpRequest request);
 
     Engine::HttpRequest _request;
     Engine::HttpResponse _response;

@@ -91,8 +91,8 @@ Engine::Routine KorGmReporting::PaymentRoutine(KorGmReporting* self, bool isSubs
             form.AddField("userInitiated", OneZero(userInitiated));
             // No time-out of its own: the web client's stall limit ends a connection that
             // stops moving, so one stalled payment cannot hold back the next ones for ever.
-            const auto request =
-                KorGmWebRequest::Post(KorGm::KorGmTrackerUrl() + "/payment", std::move(form), 0);
+            const auto request = KorGmWebRequest::PostOnce(KorGm::KorGmTrackerUrl() + "/payment",
+                                                           std::move(form), 0);
             self->Log.Debug("Sending PAYMENT request");
             co_yield request->Completion();
             if (request->ResponseCode() != 200) {

@@ -2,7 +2,9 @@
 // from the browser's event loop and waits in the client's inbox until Poll hands it out, so
 // callbacks run where they do on the desktop. The browser verifies TLS peers against its own
 // trust store; the connect and stall limits are the browser's own, the size limit is the
-// client's, applied while the reply loads.
+// client's, applied while the reply loads. Like the desktop client it never sends a request
+// a second time; whether the browser's own network stack resends one whose kept-alive
+// connection died before the reply is the browser's choice, which a page cannot change.
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 

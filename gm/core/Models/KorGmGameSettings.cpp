@@ -1,6 +1,7 @@
 #include "gm/core/Models/KorGmGameSettings.h"
 
 #include <utility>
+#include <vector>
 
 #include "foundation/json/Json.h"
 
@@ -13,27 +14,30 @@ KorGmGameSettings::KorGmGameSettings(std::string appStoreId, bool legacyMarketin
       legacyMarketingEnabled(legacyMarketingEnabled),
       PersistentProgressEnabled(persistentProgressEnabled) {}
 
-std::optional<KorGmGameSettings> KorGmGameSettings::FromJson(std::string_view json) {
+std::optional<KorGmGameSettings> KorGmGameSettings::FromJson(std::string_view json,
+                                                             const KorGmGameSettings& current,
+                                                             std::vector<std::string>& malformed) {
     const std::optional<Engine::Value> parsed = KorvexUtils::Json::Deserialize(json);
     if (!parsed || !parsed->IsMap()) return std::nullopt;
     KorGmGameSettings s;
-    bool ok = true;
     const auto text = [&](const char* name, std::optional<std::string>& out) {
         const Engine::Value* v = parsed->Find(name);
         if (v == nullptr || v->IsNull()) return;
         if (v->IsString()) {
             out = v->AsString();
         } else {
-            ok = false;
+            malformed.emplace_back(name);
         }
     };
-    const auto flag = [&](const char* name, bool& out) {
+    // A malformed switch keeps the current value, since CopyFrom always takes switches.
+    const auto flag = [&](const char* name, bool KorGmGameSettings::*member) {
         const Engine::Value* v = parsed->Find(name);
         if (v == nullptr) return;
         if (v->IsBool()) {
-            out = v->AsBool();
+            s.*member = v->AsBool();
         } else {
-            ok = false;
+            s.*member = current.*member;
+            malformed.emplace_back(name);
         }
     };
     text("adjustFirstOpenEvent", s.adjustFirstOpenEvent);
@@ -47,17 +51,16 @@ std::optional<KorGmGameSettings> KorGmGameSettings::FromJson(std::string_view js
         if (v->IsNumber()) {
             s.minClientVersion = static_cast<float>(v->AsNumber());
         } else {
-            ok = false;
+            malformed.emplace_back("minClientVersion");
         }
     }
     text("appStoreId", s.appStoreId);
-    flag("trackProgress", s.trackProgress);
-    flag("pushEnabled", s.pushEnabled);
-    flag("liveTuneEnabled", s.liveTuneEnabled);
-    flag("subscriptionEnabled", s.subscriptionEnabled);
-    flag("leaderboardEnabled", s.leaderboardEnabled);
-    flag("legacyMarketingEnabled", s.legacyMarketingEnabled);
-    if (!ok) return std::nullopt;
+    flag("trackProgress", &KorGmGameSettings::trackProgress);
+    flag("pushEnabled", &KorGmGameSettings::pushEnabled);
+    flag("liveTuneEnabled", &KorGmGameSettings::liveTuneEnabled);
+    flag("subscriptionEnabled", &KorGmGameSettings::subscriptionEnabled);
+    flag("leaderboardEnabled", &KorGmGameSettings::leaderboardEnabled);
+    flag("legacyMarketingEnabled", &KorGmGameSettings::legacyMarketingEnabled);
     return s;
 }
 

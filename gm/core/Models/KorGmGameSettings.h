@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace KorvexGM::Models {
 
@@ -32,8 +33,12 @@ public:
                       bool persistentProgressEnabled);
 
     // Reads the JSON object text of the reply's "gameSettings"; absent members keep their
-    // defaults. Nothing when the text is not an object or a member has the wrong kind.
-    static std::optional<KorGmGameSettings> FromJson(std::string_view json);
+    // defaults. A member of the wrong kind is named in `malformed` and read as absent, or,
+    // for a switch, as its value in `current`, so that copying the result keeps it. Nothing
+    // when the text is not an object.
+    static std::optional<KorGmGameSettings> FromJson(std::string_view json,
+                                                     const KorGmGameSettings& current,
+                                                     std::vector<std::string>& malformed);
 
     // Takes other's values: strings only when present, the minimum version only when not 0,
     // the switches always, PersistentProgressEnabled never.

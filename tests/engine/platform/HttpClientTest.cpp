@@ -437,6 +437,36 @@ TEST(HttpClientStallTest, WithoutATimeOutOnlyASilentPeerIsGivenUp) {
     EXPECT_NE((*tls)->error.find("onnect"), std::string::npos) << (*tls)->error;
 }
 
+// The peer reads the second request on a kept-alive connection whole and then drops the
+// connection without a reply: the request may have been acted on, so it is never sent again,
+// whether it is an ordinary request or a payment.
+TEST(HttpClientResendTest, ARequestThatWasWrittenIsNotSentAgainWhenTheConnectionDies) {
+    using Drop = PlatformTests::DroppingHttpServer::Drop;
+    for (const Drop drop : {Drop::Close, Drop::Reset}) {
+        for (const bool mayResend : {true, false}) {
+            SCOPED_TRACE((drop == Drop::Close ? "close, " : "reset, ") +
+                         std::string(mayResend ? "ordinary" : "payment"));
+            PlatformTests::DroppingHttpServer server(2, drop);
+            HttpClient client;
+            std::vector<HttpResponse> responses;
+            for (const char* n : {"1", "2"}) {
+                HttpForm form;
+                form.AddField("n", n);
+                HttpRequest request(server.Url(), form, 5);
+                request.mayResendUnsent = mayResend;
+                client.Send(request, [&](const HttpResponse& r) { responses.push_back(r); });
+                const std::size_t want = responses.size() + 1;
+                ASSERT_TRUE(PollUntil(client, [&] { return responses.size() == want; }));
+            }
+            EXPECT_EQ(responses[0].body, "ok");
+            EXPECT_EQ(responses[1].result, HttpResult::ConnectionError);
+            EXPECT_EQ(responses[1].body, "");
+            EXPECT_FALSE(responses[1].error.empty());
+            EXPECT_EQ(server.Bodies(), (std::vector<std::string>{"n=1", "n=2"}));
+        }
+    }
+}
+
 TEST_F(HttpClientTest, TheWorldsFramesDeliverTheSharedClientsReplies) {
     server.Http().Post("/ping", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("pong", "text/plain");

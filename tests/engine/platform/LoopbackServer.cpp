@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 namespace PlatformTests {
 
@@ -129,40 +132,123 @@ void RawHttpServer::Join() {
     if (_thread.joinable()) _thread.join();
 }
 
+namespace {
+
+// Reads one request (header block and a body of its Content-Length) from a connection whose
+// receive time-out is set, keeping bytes past it in `pending`; nothing when the peer closes
+// or stays silent first.
+std::optional<std::pair<std::string, std::string>> ReadRequest(int connection,
+                                                               std::string& pending) {
+    std::size_t headerEnd = std::string::npos;
+    std::size_t bodyLength = 0;
+    char buffer[65536];
+    for (;;) {
+        if (headerEnd == std::string::npos &&
+            (headerEnd = pending.find("\r\n\r\n")) != std::string::npos) {
+            headerEnd += 4;
+            for (std::size_t at = 0; at < headerEnd;) {
+                const std::size_t eol = pending.find("\r\n", at);
+                constexpr std::string_view name = "content-length:";
+                if (strncasecmp(pending.c_str() + at, name.data(), name.size()) == 0)
+                    bodyLength = std::stoul(pending.substr(at + name.size(), eol - at));
+                at = eol + 2;
+            }
+        }
+        if (headerEnd != std::string::npos && pending.size() >= headerEnd + bodyLength) break;
+        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) return std::nullopt;
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::pair<std::string, std::string> request{pending.substr(0, headerEnd),
+                                                pending.substr(headerEnd, bodyLength)};
+    pending.erase(0, headerEnd + bodyLength);
+    return request;
+}
+
+void SetReceiveTimeout(int connection, int seconds) {
+    const timeval limit{seconds, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+}  // namespace
+
 void RawHttpServer::Serve() {
     pollfd waiting{_listener, POLLIN, 0};
     if (poll(&waiting, 1, 5000) != 1) return;
     const int connection = accept(_listener, nullptr, nullptr);
     if (connection < 0) return;
-    const timeval limit{5, 0};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    std::string received;
-    std::size_t headerEnd = std::string::npos;
-    std::size_t bodyLength = 0;
-    char buffer[65536];
-    for (;;) {
-        if (headerEnd != std::string::npos && received.size() >= headerEnd + bodyLength) break;
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(n));
-        if (headerEnd == std::string::npos &&
-            (headerEnd = received.find("\r\n\r\n")) != std::string::npos) {
-            headerEnd += 4;
-            for (std::size_t at = 0; at < headerEnd;) {
-                const std::size_t eol = received.find("\r\n", at);
-                constexpr std::string_view name = "content-length:";
-                if (strncasecmp(received.c_str() + at, name.data(), name.size()) == 0)
-                    bodyLength = std::stoul(received.substr(at + name.size(), eol - at));
-                at = eol + 2;
-            }
-        }
-    }
-    if (headerEnd != std::string::npos) {
-        _headers = received.substr(0, headerEnd);
-        _body = received.substr(headerEnd);
+    SetReceiveTimeout(connection, 5);
+    std::string pending;
+    if (auto request = ReadRequest(connection, pending)) {
+        _headers = std::move(request->first);
+        _body = std::move(request->second);
     }
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
     send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(connection);
+}
+
+DroppingHttpServer::DroppingHttpServer(int dropRequest, Drop drop)
+    : _dropRequest(dropRequest), _drop(drop) {
+    _listener = ListenOnLoopback(4, _port);
+    if (_listener < 0) return;
+    _thread = std::thread([this] { Serve(); });
+}
+
+DroppingHttpServer::~DroppingHttpServer() {
+    _stopping = true;
+    if (_thread.joinable()) _thread.join();
+    if (_listener >= 0) close(_listener);
+}
+
+std::string DroppingHttpServer::Url() const {
+    return "http://127.0.0.1:" + std::to_string(_port) + "/dropping";
+}
+
+std::vector<std::string> DroppingHttpServer::Bodies() const {
+    std::lock_guard lock(_mutex);
+    return _bodies;
+}
+
+void DroppingHttpServer::Serve() {
+    std::vector<std::thread> connections;
+    while (!_stopping) {
+        pollfd waiting{_listener, POLLIN, 0};
+        if (poll(&waiting, 1, 20) != 1) continue;
+        const int connection = accept(_listener, nullptr, nullptr);
+        if (connection >= 0) connections.emplace_back([this, connection] { Answer(connection); });
+    }
+    for (std::thread& connection : connections)
+        connection.join();
+}
+
+void DroppingHttpServer::Answer(int connection) {
+    // Short receive slices, so that the destructor never waits long for a silent client.
+    SetReceiveTimeout(connection, 1);
+    std::string pending;
+    while (!_stopping) {
+        errno = 0;
+        const auto request = ReadRequest(connection, pending);
+        if (!request) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            break;
+        }
+        std::size_t seen = 0;
+        {
+            std::lock_guard lock(_mutex);
+            _bodies.push_back(request->second);
+            seen = _bodies.size();
+        }
+        if (static_cast<int>(seen) == _dropRequest) {
+            if (_drop == Drop::Reset) {
+                const linger abort{1, 0};
+                setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            }
+            break;
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
     close(connection);
 }
 

@@ -83,6 +83,34 @@ private:
     std::string _body;
 };
 
+// Answers requests on kept-alive connections ("ok"), except the one with the given number
+// (counted from 1 over all connections): that one it reads whole and then drops its
+// connection without a reply, closing it or resetting it. Keeps every request's body.
+class DroppingHttpServer {
+public:
+    enum class Drop { Close, Reset };
+    DroppingHttpServer(int dropRequest, Drop drop);
+    ~DroppingHttpServer();
+    DroppingHttpServer(const DroppingHttpServer&) = delete;
+    DroppingHttpServer& operator=(const DroppingHttpServer&) = delete;
+
+    std::string Url() const;
+    std::vector<std::string> Bodies() const;
+
+private:
+    void Serve();
+    void Answer(int connection);
+
+    int _dropRequest;
+    Drop _drop;
+    int _listener = -1;
+    int _port = 0;
+    std::atomic<bool> _stopping{false};
+    std::thread _thread;
+    mutable std::mutex _mutex;
+    std::vector<std::string> _bodies;
+};
+
 // Accepts connections on an ephemeral loopback port and then follows a script: after
 // reading the request (or, with readRequest false, at once) it sends each chunk after its
 // delay. With no chunks it keeps the connection open and silent until it goes away.

@@ -135,17 +135,6 @@ TEST_F(GmInitialization, AReplyThatCannotBeUsedWholeIsAFailedAttempt) {
         {200, R"({"ServerReturnCode":0,"playerId":-3})", "MALFORMED playerId"},
         {200, R"({"ServerReturnCode":0,"playerId":1e40})", "MALFORMED playerId"},
         {200, R"({"ServerReturnCode":0,"playerId":"x"})", "MALFORMED playerId"},
-        {200, R"({"ServerReturnCode":0,"playerId":5,"abTestId":"x","abTestGroup":1})",
-         "MALFORMED abTestId"},
-        {200, R"({"ServerReturnCode":0,"playerId":5,"abTestId":1,"abTestGroup":[]})",
-         "MALFORMED abTestGroup"},
-        {200, R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{not an object"})",
-         "MALFORMED gameSettings"},
-        {200, R"({"ServerReturnCode":0,"playerId":5,"gameSettings":null})",
-         "MALFORMED gameSettings"},
-        {200, R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{\"trackProgress\":1}"})",
-         "MALFORMED gameSettings"},
-        {200, R"({"ServerReturnCode":0,"playerId":5,"serverTime":"soon"})", "MALFORMED serverTime"},
     };
     Start();
     std::size_t attempt = 0;
@@ -175,6 +164,65 @@ TEST_F(GmInitialization, AReplyThatCannotBeUsedWholeIsAFailedAttempt) {
     Frames(2);
     EXPECT_TRUE(KorGm::IsInitialized());
 }
+
+// One malformed optional member is left out with a warning naming it; the attempt succeeds
+// and the rest of the reply is used.
+struct MalformedMember {
+    std::string members;
+    std::string skipped;
+    bool abTestUsed, timeUsed, settingsUsed;
+    friend void PrintTo(const MalformedMember& m, std::ostream* out) { *out << m.members; }
+};
+
+class GmInitializationWithAMalformedMember : public GmInitialization,
+                                             public testing::WithParamInterface<MalformedMember> {};
+
+TEST_P(GmInitializationWithAMalformedMember, IsLeftOutAndTheRestUsed) {
+    const MalformedMember& c = GetParam();
+    Engine::UtcClock::Set(Engine::DateTime(2026, 12, 24, 12, 0, 0, Engine::DateTimeKind::Utc));
+    Start();
+    // A malformed switch keeps what the client had, not the reply's default.
+    KorGm::GameSettings().trackProgress = true;
+    service.Answer(AwaitRequest("initialize"), 200, GmTests::Accepted(c.members));
+    Frames(2);
+    ASSERT_TRUE(KorGm::IsInitialized());
+    EXPECT_EQ(KorGm::Status(), InitializationStatus::Initialized);
+    EXPECT_EQ(KorGm::PlayerId(), 1234);
+    EXPECT_EQ(CountLogged(LogChannel::Warning,
+                          "Initialization reply has a MALFORMED " + c.skipped + ", left out"),
+              1);
+    EXPECT_EQ(KorGm::Config()->AbTestId, c.abTestUsed ? 7 : 0);
+    EXPECT_EQ(KorGm::Config()->AbTestGroup, c.abTestUsed ? 2 : 0);
+    EXPECT_DOUBLE_EQ((Engine::DateTime::UtcNow() - KorGm::ServerTimeNow()).TotalSeconds(),
+                     c.timeUsed ? 60 : 0);
+    EXPECT_EQ(KorGm::GameSettings().adjustGiftEvent,
+              c.settingsUsed ? std::optional<std::string>("gift") : std::nullopt);
+    EXPECT_TRUE(KorGm::GameSettings().trackProgress);
+    EXPECT_FALSE(Logged(LogChannel::Error, "Initialization FAILED!"));
+}
+
+const std::string AbTest = R"("abTestId":7,"abTestGroup":2)";
+const std::string Time = R"("serverTime":1798113540000)";  // one minute behind the device
+const std::string Settings =
+    R"("gameSettings":"{\"trackProgress\":true,\"adjustGiftEvent\":\"gift\"}")";
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, GmInitializationWithAMalformedMember,
+    testing::Values(
+        MalformedMember{AbTest + R"(,"serverTime":"x",)" + Settings, "serverTime", true, false,
+                        true},
+        MalformedMember{AbTest + "," + Time + R"(,"gameSettings":"not json")", "gameSettings", true,
+                        true, false},
+        MalformedMember{AbTest + "," + Time + R"(,"gameSettings":null)", "gameSettings", true, true,
+                        false},
+        MalformedMember{R"("abTestId":"x","abTestGroup":2,)" + Time + "," + Settings, "abTestId",
+                        false, true, true},
+        MalformedMember{R"("abTestId":7,"abTestGroup":[],)" + Time + "," + Settings, "abTestGroup",
+                        false, true, true},
+        MalformedMember{
+            AbTest + "," + Time +
+                R"(,"gameSettings":"{\"trackProgress\":\"yes\",\"adjustGiftEvent\":\"gift\"}")",
+            "gameSettings.trackProgress", true, true, true}));
 
 TEST_F(GmInitialization, FailuresShowTheStatusSequenceAndRetryWithoutLimit) {
     Start();
@@ -244,24 +292,34 @@ TEST_F(GmInitialization, WithoutAGameIdOrAnAllowedUrlNothingIsSentAndTheSettings
 
 namespace {
 
-TEST_F(GmInitialization, TheStorePageOfThePlatform) {
+TEST_F(GmInitialization, TheStorePageOfThePlatformWithItsIdEncoded) {
     std::vector<std::string> opened;
     Engine::Application::SetUrlOpener([&](const std::string& url) {
         opened.push_back(url);
         return true;
     });
     Start();
-    KorGm::GameSettings().appStoreId = "com.example.game";
-    for (auto platform : {Engine::RuntimePlatform::Android, Engine::RuntimePlatform::IPhonePlayer,
-                          Engine::RuntimePlatform::LinuxPlayer}) {
-        Engine::Application::SetPlatformOverride(platform);
-        KorGm::OpenStorePage();
+    for (const char* id : {"com.example.game", "x&y=z/ w", ""}) {
+        KorGm::GameSettings().appStoreId = id;
+        for (auto platform :
+             {Engine::RuntimePlatform::Android, Engine::RuntimePlatform::IPhonePlayer,
+              Engine::RuntimePlatform::LinuxPlayer}) {
+            Engine::Application::SetPlatformOverride(platform);
+            KorGm::OpenStorePage();
+        }
     }
+    KorGm::GameSettings().appStoreId.reset();
+    KorGm::OpenStorePage();
     Engine::Application::SetUrlOpener({});
     EXPECT_EQ(opened, (std::vector<std::string>{
                           "https://play.google.com/store/apps/details?id=com.example.game",
                           "https://apps.apple.com/app/idcom.example.game",
-                          "https://apps.apple.com/app/idcom.example.game"}));
+                          "https://apps.apple.com/app/idcom.example.game",
+                          "https://play.google.com/store/apps/details?id=x%26y%3Dz%2F%20w",
+                          "https://apps.apple.com/app/idx%26y%3Dz%2F%20w",
+                          "https://apps.apple.com/app/idx%26y%3Dz%2F%20w"}));
+    // The empty id and the missing one: refused with a warning each time.
+    EXPECT_EQ(CountLogged(LogChannel::Warning, "No store page to open"), 4);
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST_F(OneOffReports, PaymentsAnswerTheirCallbackOnceWhateverHappens) {
     const std::size_t i = Await("payment");
     const auto& request = service.sent[i].request;
     EXPECT_EQ(request.timeoutSeconds, 0);
-    EXPECT_GT(request.stallSeconds, 0);  // a stalled connection still ends
+    EXPECT_GT(request.stallSeconds, 0);     // a stalled connection still ends
+    EXPECT_FALSE(request.mayResendUnsent);  // the web layer never sends it twice
     EXPECT_EQ(service.FieldsOf(i), (GmTests::Fields{{"clientApiVersion", "1.1"},
                                                     {"secretKey", SecretKey},
                                                     {"gameId", "42"},
@@ -153,6 +154,8 @@ TEST_F(OneOffReports, PaymentsAnswerTheirCallbackOnceWhateverHappens) {
     Reporting().Payment(false, receipt, true, std::nullopt, std::nullopt, record("fourth"));
     service.Fail(Await("payment", 3));
     Run(2);
+    RunSeconds(15);  // a failed payment is not retried
+    EXPECT_EQ(service.To("payment").size(), 3u);
     EXPECT_EQ(results, (std::vector<std::string>{"empty refused", "second refused",
                                                  "first refused with reply",
                                                  "third approved with reply", "fourth refused"}));
