@@ -103,15 +103,17 @@ TEST_F(GameWithGm, ATooOldClientGetsTheUpdatePopupWhoseButtonOpensTheStore) {
         return true;
     });
     ASSERT_NE(nullptr, Spawn("Scenes/Main"));
-    service.Answer(AwaitInitialize(), 200,
-                   GmTests::Accepted(R"("gameSettings":"{\"minClientVersion\":1.5}")"));
+    service.Answer(
+        AwaitInitialize(), 200,
+        GmTests::Accepted(
+            R"("gameSettings":"{\"minClientVersion\":1.5,\"appStoreId\":\"1234567\"}")"));
     Frames(60);
     EXPECT_EQ(1, started);
     auto* popup = dynamic_cast<UpdateRequiredPopup*>(Nav::Popup()->ActiveView());
     ASSERT_NE(nullptr, popup) << "the update-required popup shows";
     popup->OnOkButtonClicked();
     ASSERT_EQ(1u, opened.size());
-    EXPECT_EQ(0u, opened[0].find("https://")) << opened[0];
+    EXPECT_EQ(opened[0], "https://apps.apple.com/app/id1234567");
     Frames(5);
     EXPECT_EQ(popup, Nav::Popup()->ActiveView()) << "the popup stays";
 }
