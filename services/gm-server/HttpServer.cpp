@@ -412,10 +412,14 @@ bool HttpServer::Start(std::string& error) {
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                      MHD_USE_ERROR_LOG;
     if (tls) flags |= MHD_USE_TLS;
+    const bool pool = _options.eventThreads > 1;
     // The options that TLS adds go last, ended early without it.
     _daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &Callbacks::Answer, this, MHD_OPTION_LISTEN_SOCKET, listener,
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(_options.eventThreads, 1)),
+        // One event-loop thread is libmicrohttpd's own polling thread, not a pool of one
+        // (which it warns of): the place then repeats the connection limit.
+        pool ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_CONNECTION_LIMIT,
+        pool ? static_cast<unsigned>(_options.eventThreads) : static_cast<unsigned>(hardCap),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(hardCap),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(perAddress + perAddress / 8 + 16),
         MHD_OPTION_CONNECTION_TIMEOUT, _options.timeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
