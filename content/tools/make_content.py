@@ -15,6 +15,7 @@ import math
 import struct
 import sys
 import zlib
+from dataclasses import dataclass, field
 from pathlib import Path
 
 CONTENT = Path(__file__).resolve().parent.parent
@@ -365,23 +366,72 @@ def instance(prefab, name, position, yaw=None, settings=None, components=None):
     return node
 
 
-def enemy_at(name, x, z, health=1, run_trigger=False):
-    overrides = {}
-    if health != 1:
-        overrides["_health"] = health
-    if run_trigger:
-        overrides["IsRunTrigger"] = True
-    settings = {"EnemyBehaviour": overrides} if overrides else None
-    return instance("Enemy", name, (x, 0, z), settings=settings)
+@dataclass(frozen=True)
+class Enemy:
+    """An enemy placed from its prefab: `health` hit points; `run` makes the character run on
+    when it is hit."""
+    x: float
+    z: float
+    health: int = 1
+    run: bool = False
+    prefab: str = "Enemy"
+
+    def node(self, name):
+        overrides = {}
+        if self.health != 1:
+            overrides["_health"] = self.health
+        if self.run:
+            overrides["IsRunTrigger"] = True
+        settings = {"EnemyBehaviour": overrides} if overrides else None
+        return instance(self.prefab, name, (self.x, 0, self.z), settings=settings)
 
 
-def gate_at(name, x, z, value, yaw=0, extra=None):
-    overrides = {"_powerUpValue": value, **(extra or {})}
-    return instance("Gate", name, (x, 0, z), yaw, {"PowerUpBehaviour": overrides})
+@dataclass(frozen=True)
+class Gate:
+    """A power-up gate adding `value` bullets; `settings` overrides more of its behaviour's."""
+    x: float
+    z: float
+    value: int
+    yaw: float = 0
+    settings: dict = field(default_factory=dict)
+
+    def node(self, name):
+        overrides = {"_powerUpValue": self.value, **self.settings}
+        return instance("Gate", name, (self.x, 0, self.z), self.yaw,
+                        {"PowerUpBehaviour": overrides})
 
 
-def bumper_at(name, x, z, yaw):
-    return instance("Bumper", name, (x, 0, z), yaw)
+@dataclass(frozen=True)
+class Bumper:
+    x: float
+    z: float
+    yaw: float
+
+    @staticmethod
+    def toward(x, z, came_from, going_to):
+        """A bumper at (x, z) whose face sends a bullet from came_from on to going_to."""
+        return Bumper(x, z, reflect_yaw((x, z), came_from, going_to))
+
+    def node(self, name):
+        return instance("Bumper", name, (self.x, 0, self.z), self.yaw)
+
+
+@dataclass(frozen=True)
+class Obstacle:
+    """A block the bullets end at, size_x by size_z seen from above."""
+    x: float
+    z: float
+    size_x: float
+    size_z: float
+    yaw: float = 0
+
+    def node(self, name):
+        return obstacle(name, self.x, self.z, self.size_x, self.size_z, self.yaw)
+
+
+def numbered(prefix, records):
+    """The records' nodes, named prefix1, prefix2, ... in order."""
+    return [r.node("%s%d" % (prefix, i + 1)) for i, r in enumerate(records)]
 
 
 def player_at(start, waypoints, duration):
@@ -435,29 +485,39 @@ def cameras():
                      cam("SecondCam", 5, (0, 25, 10), 50, active=False)]}
 
 
-# Sky gradients, top to horizon to below, and the ground's bounce light; one per level in turn.
-SKIES = [
-    ("#5AB4FF", "#D8F0FF", "#9FD0F5", "#6B5B4E"),
-    ("#FF8FAB", "#FFE8D6", "#FFC2B4", "#6E4B4B"),
-    ("#8E7CFF", "#F6DDFF", "#C3B2F2", "#4B3F6B"),
-    ("#2EC4B6", "#EAFFF3", "#A8E6CF", "#3F5F4F"),
-    ("#FFA62B", "#FFF4D1", "#FFD493", "#6B4E2E"),
-    ("#5E60CE", "#FFC8DD", "#A594F9", "#3A2F5B"),
-]
-ARENAS = [("#E8D5B0", "#D6BE92"), ("#F5C9CF", "#E9AFB9"), ("#D5CBF5", "#BFB1EE"),
-          ("#C8EBD3", "#AEDDBE"), ("#F7DDB0", "#EDC98C"), ("#D3C8EE", "#BBAEE3")]
+@dataclass(frozen=True)
+class Look:
+    """A level's colours: the sky's gradient, top to horizon to below, the ground's bounce
+    light, and the arena's floor and lane."""
+    top: str
+    horizon: str
+    bottom: str
+    ground: str
+    floor: str
+    lane: str
 
 
-def sky(index):
-    top, horizon, bottom, ground = SKIES[index % len(SKIES)]
-    return {"name": "Sky", "_Color": top, "_TopColor": top, "_HorizonColor": horizon,
-            "_BottomColor": bottom, "_GroundColor": ground}
+# The looks a level chooses from, by name.
+LOOKS = {
+    "Noon": Look("#5AB4FF", "#D8F0FF", "#9FD0F5", "#6B5B4E", "#E8D5B0", "#D6BE92"),
+    "Blush": Look("#FF8FAB", "#FFE8D6", "#FFC2B4", "#6E4B4B", "#F5C9CF", "#E9AFB9"),
+    "Lilac": Look("#8E7CFF", "#F6DDFF", "#C3B2F2", "#4B3F6B", "#D5CBF5", "#BFB1EE"),
+    "Lagoon": Look("#2EC4B6", "#EAFFF3", "#A8E6CF", "#3F5F4F", "#C8EBD3", "#AEDDBE"),
+    "Amber": Look("#FFA62B", "#FFF4D1", "#FFD493", "#6B4E2E", "#F7DDB0", "#EDC98C"),
+    "Dusk": Look("#5E60CE", "#FFC8DD", "#A594F9", "#3A2F5B", "#D3C8EE", "#BBAEE3"),
+}
 
 
-def arena(index):
+def sky(look):
+    return {"name": "Sky", "_Color": look.top, "_TopColor": look.top,
+            "_HorizonColor": look.horizon, "_BottomColor": look.bottom,
+            "_GroundColor": look.ground}
+
+
+def arena(look):
     """The ground the level stands on: a slab with a lighter lane, rails on its sides and
     a cliff below, under the ground's collider."""
-    floor, lane = ARENAS[index % len(ARENAS)]
+    floor, lane = look.floor, look.lane
     width, depth = 2 * ARENA_X + 2, ARENA_FAR - ARENA_NEAR + 2
     mid = (ARENA_FAR + ARENA_NEAR) / 2 - 12  # relative to the ground object at z = 12
     parts = [
@@ -473,35 +533,33 @@ def arena(index):
     return parts
 
 
-LEVEL_NUMBER = [0]
-
-
-def level(name, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 0), waypoints=(),
-          duration=1.5):
-    """enemies: (x, z[, health[, run trigger]]); bumpers: (x, z, yaw); obstacles:
-    (x, z, size x, size z[, yaw]); gates: (x, z, value[, yaw[, extra settings]])."""
-    index = LEVEL_NUMBER[0]
-    LEVEL_NUMBER[0] += 1
+def level(name, look, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 0),
+          waypoints=(), duration=1.5):
+    """A level template "Levels/Level_<name>" in the look named `look` (LOOKS): enemies,
+    bumpers, obstacles and gates are lists of Enemy, Bumper, Obstacle and Gate; the player
+    starts at `start` and runs through `waypoints` in `duration` seconds."""
+    if look not in LOOKS:
+        raise SystemExit(f"make_content.py: level '{name}' names look '{look}', which is not "
+                         f"one of {', '.join(LOOKS)}")
+    look = LOOKS[look]
     return {"name": "Level_" + name, "components": [
-        {"type": "LevelBehaviour", "_skybox": sky(index)},
+        {"type": "LevelBehaviour", "_skybox": sky(look)},
         {"type": "EndGameBehaviour", "_levelEndDelay": 0.5}],
         "children": [
             {"name": "Sun", "rotation": [52, -32, 0], "components": [
                 {"type": "Light", "color": "#FFF4E0", "intensity": 0.85, "shadowStrength": 0.7}]},
             {"name": "Ground", "position": [0, -0.5, 12], "components": [
-                box((40, 1, 60), (0, 0, 0), trigger=False)], "children": arena(index)},
+                box((40, 1, 60), (0, 0, 0), trigger=False)], "children": arena(look)},
             bounds(),
             {"name": "Bullets", "components": [{"type": "BulletController"}]},
             cameras(),
             {"name": "PowerUps", "components": [
                 {"type": "PowerUpController", "_powerUpPrefab": "Prefabs/Gate"}],
-             "children": [gate_at("Gate%d" % (i + 1), *g) for i, g in enumerate(gates)]},
-            {"name": "Bumpers", "children": [bumper_at("Bumper%d" % (i + 1), *b)
-                                             for i, b in enumerate(bumpers)]},
-            {"name": "Obstacles", "children": [obstacle("Obstacle%d" % (i + 1), *o)
-                                               for i, o in enumerate(obstacles)]},
+             "children": numbered("Gate", gates)},
+            {"name": "Bumpers", "children": numbered("Bumper", bumpers)},
+            {"name": "Obstacles", "children": numbered("Obstacle", obstacles)},
             {"name": "Enemies", "components": [{"type": "EnemyController"}],
-             "children": [enemy_at("Enemy%d" % (i + 1), *e) for i, e in enumerate(enemies)]},
+             "children": numbered("Enemy", enemies)},
             player_at(start, waypoints, duration)]}
 
 
@@ -509,39 +567,44 @@ SHOT = (0, 0.5)  # where the shots leave from, seen from above, with the player 
 
 
 def levels():
-    yield level("Straight", enemies=[(0, 12)])
-    yield level("Aim", enemies=[(5, 13)])
-    yield level("Line", enemies=[(0, 9), (0, 15), (-5, 12)])
-    yield level("Bounce", enemies=[(0, 17)], obstacles=[(0, 9, 7, 1)],
-                bumpers=[(6.5, 10, reflect_yaw((6.5, 10), SHOT, (0, 17)))])
-    yield level("TwoBumpers", enemies=[(3, 23)], obstacles=[(2, 12, 4, 1)],
-                bumpers=[(6, 6, reflect_yaw((6, 6), SHOT, (-6, 15))),
-                         (-6, 15, reflect_yaw((-6, 15), (6, 6), (3, 23)))])
-    yield level("PassThrough", enemies=[(-2.85, 10), (-4.35, 15), (-5.85, 20), (5, 14)])
-    yield level("Gate", enemies=[(0, 18, 5)], gates=[(0, 7, 2)])
-    yield level("Obstacles", enemies=[(-6, 16), (0, 22), (6, 16)],
-                obstacles=[(-2, 9, 1.5, 1), (2, 9, 1.5, 1), (-3.5, 18, 2, 1), (3.5, 18, 2, 1)])
-    yield level("Run", enemies=[(3, 12, 1, True), (-6, 22), (4, 24)],
-                obstacles=[(-3, 10, 5, 1)], start=(0, 0, -4), waypoints=[(0, 0, 0), (2, 0, 8)],
-                duration=3)
-    yield level("Tough", enemies=[(-5, 20, 3)], obstacles=[(-3, 12, 6, 1)],
-                bumpers=[(6, 12, reflect_yaw((6, 12), SHOT, (-5, 20)))])
-    yield level("Mixed", enemies=[(4, 22, 2), (-6, 18)], gates=[(2, 8, 1, 15)],
-                obstacles=[(0, 13, 3, 1)],
-                bumpers=[(-6.5, 8, reflect_yaw((-6.5, 8), SHOT, (-6, 18)))])
-    yield level("Finale", enemies=[(-4, 12, 2, True), (5, 22, 2), (-6, 26)],
-                gates=[(-2, 6, 1, -18), (3.5, 11, 1)], obstacles=[(1, 16, 5, 1)],
-                bumpers=[(7, 14, reflect_yaw((7, 14), (0, 8.5), (5, 22)))],
+    yield level("Straight", "Noon", enemies=[Enemy(0, 12)])
+    yield level("Aim", "Blush", enemies=[Enemy(5, 13)])
+    yield level("Line", "Lilac", enemies=[Enemy(0, 9), Enemy(0, 15), Enemy(-5, 12)])
+    yield level("Bounce", "Lagoon", enemies=[Enemy(0, 17)], obstacles=[Obstacle(0, 9, 7, 1)],
+                bumpers=[Bumper.toward(6.5, 10, SHOT, (0, 17))])
+    yield level("TwoBumpers", "Amber", enemies=[Enemy(3, 23)], obstacles=[Obstacle(2, 12, 4, 1)],
+                bumpers=[Bumper.toward(6, 6, SHOT, (-6, 15)),
+                         Bumper.toward(-6, 15, (6, 6), (3, 23))])
+    yield level("PassThrough", "Dusk",
+                enemies=[Enemy(-2.85, 10), Enemy(-4.35, 15), Enemy(-5.85, 20), Enemy(5, 14)])
+    yield level("Gate", "Noon", enemies=[Enemy(0, 18, health=5)], gates=[Gate(0, 7, 2)])
+    yield level("Obstacles", "Blush", enemies=[Enemy(-6, 16), Enemy(0, 22), Enemy(6, 16)],
+                obstacles=[Obstacle(-2, 9, 1.5, 1), Obstacle(2, 9, 1.5, 1),
+                           Obstacle(-3.5, 18, 2, 1), Obstacle(3.5, 18, 2, 1)])
+    yield level("Run", "Lilac", enemies=[Enemy(3, 12, run=True), Enemy(-6, 22), Enemy(4, 24)],
+                obstacles=[Obstacle(-3, 10, 5, 1)], start=(0, 0, -4),
+                waypoints=[(0, 0, 0), (2, 0, 8)], duration=3)
+    yield level("Tough", "Lagoon", enemies=[Enemy(-5, 20, health=3)],
+                obstacles=[Obstacle(-3, 12, 6, 1)], bumpers=[Bumper.toward(6, 12, SHOT, (-5, 20))])
+    yield level("Mixed", "Amber", enemies=[Enemy(4, 22, health=2), Enemy(-6, 18)],
+                gates=[Gate(2, 8, 1, yaw=15)], obstacles=[Obstacle(0, 13, 3, 1)],
+                bumpers=[Bumper.toward(-6.5, 8, SHOT, (-6, 18))])
+    yield level("Finale", "Dusk",
+                enemies=[Enemy(-4, 12, health=2, run=True), Enemy(5, 22, health=2), Enemy(-6, 26)],
+                gates=[Gate(-2, 6, 1, yaw=-18), Gate(3.5, 11, 1)],
+                obstacles=[Obstacle(1, 16, 5, 1)],
+                bumpers=[Bumper.toward(7, 14, (0, 8.5), (5, 22))],
                 start=(0, 0, -3), waypoints=[(0, 0, 0), (0, 0, 8)], duration=3)
 
 
 def stress():
     """Gates in a row, so that more than 50 bullets fly at once among bumpers and enemies."""
     slow = {"_bulletSpeedMultiplier": 0.02, "_bulletInstantiateDelay": 0.05}
-    gates = [(0, 3 + 2.5 * i, 9, 0, slow) for i in range(6)]
-    bumpers = [(0, 26, 35), (-7, 20, 60), (7, 20, -60), (4, 26, -20)]
-    enemies = [(0, 19, 1000), (0, 22, 1000)] + [(x, z, 1000) for x in (-5, 5) for z in (12, 24)]
-    return level("Stress", enemies=enemies, gates=gates, bumpers=bumpers)
+    gates = [Gate(0, 3 + 2.5 * i, 9, settings=slow) for i in range(6)]
+    bumpers = [Bumper(0, 26, 35), Bumper(-7, 20, 60), Bumper(7, 20, -60), Bumper(4, 26, -20)]
+    enemies = [Enemy(0, 19, health=1000), Enemy(0, 22, health=1000)] + [
+        Enemy(x, z, health=1000) for x in (-5, 5) for z in (12, 24)]
+    return level("Stress", "Noon", enemies=enemies, gates=gates, bumpers=bumpers)
 
 
 # Screens ------------------------------------------------------------------------------------
@@ -577,11 +640,19 @@ def button(name, caption, position, color):
         "children": [label("Caption", caption, size=(260, 80), font=30)]}
 
 
+def view(kind, components, settings=None, children=(), name=None):
+    """A view's object, inactive until its manager opens it: `components`, then the view
+    component of type `kind` with its settings. Its name, the content type its manager opens
+    it by, is the view component's type unless `name` says otherwise."""
+    return {"name": name or kind, "active": False,
+            "components": components + [{"type": kind, **(settings or {})}],
+            "children": list(children)}
+
+
 def loading_panel():
-    return {"name": "LoadingPanel", "active": False, "components": [
-        full_rect(), {"type": "Image", "color": DARK}, {"type": "LoadingPanel"}],
-        "children": [label("Title", "RICOCHET", (0, 120), font=48),
-                     label("Caption", "Loading...", (0, -40))]}
+    return view("LoadingPanel", [full_rect(), {"type": "Image", "color": DARK}],
+                children=[label("Title", "RICOCHET", (0, 120), font=48),
+                          label("Caption", "Loading...", (0, -40))])
 
 
 def magazine_slot(i):
@@ -601,9 +672,8 @@ def in_game_panel():
     magazine_node = {"name": "Magazine", "components": [
         rect((0, 1), position=(50, -60)), {"type": "MagazineController"}],
         "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}
-    return {"name": "InGamePanel", "active": False, "components": [
-        full_rect(), {"type": "InGamePanel", "_levelText": "LevelText", "_magazine": "Magazine"}],
-        "children": [label("LevelText", "", (0, -60), anchor=(0.5, 1), font=36), magazine_node]}
+    return view("InGamePanel", [full_rect()], {"_levelText": "LevelText", "_magazine": "Magazine"},
+                [label("LevelText", "", (0, -60), anchor=(0.5, 1), font=36), magazine_node])
 
 
 def game_over_panel():
@@ -627,114 +697,116 @@ def game_over_panel():
                          "_coinContainer": "CoinBar/Container",
                          "_tweenLeftParent": "CoinBar/LeftAnchor",
                          "_tweenRightParent": "CoinBar/RightAnchor"}]}]}
-    return {"name": "GameOverPanel", "active": False, "components": [
-        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.75]},
-        {"type": "GameOverPanel", "_victoryContainer": "Victory", "_defeatContainer": "Defeat",
-         "_scoreText": "Score", "_movingCoin": "Coins",
-         "_regularClaimButton": "Victory/ClaimButton", "_regularRetryButton": "Defeat/RetryButton"}],
-        "children": [
-            {"name": "Victory", "components": [full_rect()], "children": [
-                label("Title", "LEVEL COMPLETE", (0, 220), font=44),
-                button("ClaimButton", "CLAIM", (0, -200), "#2EBD59")]},
-            {"name": "Defeat", "components": [full_rect()], "children": [
-                label("Title", "LEVEL FAILED", (0, 220), font=44),
-                button("RetryButton", "RETRY", (0, -200), "#E0533D")]},
-            label("Score", "0", (0, 40), font=56),
-            {"name": "Coins", "components": [
-                rect(position=(0, 40), size=(0, 0)),
-                {"type": "MovingCoinAnimator", "_coins": coins,
-                 "_targetPosition": "CoinBar/Container/Icon"}],
-             "children": [coin(i) for i in range(8)]},
-            coin_bar,
-            {"name": "Praise", "components": [
-                rect(position=(0, 320), size=(400, 80)),
-                {"type": "SuccessWordsElement", "_successWord": "Praise/Word"}],
-             "children": [label("Word", "", size=(400, 80), font=48)]}]}
+    settings = {"_victoryContainer": "Victory", "_defeatContainer": "Defeat",
+                "_scoreText": "Score", "_movingCoin": "Coins",
+                "_regularClaimButton": "Victory/ClaimButton",
+                "_regularRetryButton": "Defeat/RetryButton"}
+    look = [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.75]}]
+    return view("GameOverPanel", look, settings, [
+        {"name": "Victory", "components": [full_rect()], "children": [
+            label("Title", "LEVEL COMPLETE", (0, 220), font=44),
+            button("ClaimButton", "CLAIM", (0, -200), "#2EBD59")]},
+        {"name": "Defeat", "components": [full_rect()], "children": [
+            label("Title", "LEVEL FAILED", (0, 220), font=44),
+            button("RetryButton", "RETRY", (0, -200), "#E0533D")]},
+        label("Score", "0", (0, 40), font=56),
+        {"name": "Coins", "components": [
+            rect(position=(0, 40), size=(0, 0)),
+            {"type": "MovingCoinAnimator", "_coins": coins,
+             "_targetPosition": "CoinBar/Container/Icon"}],
+         "children": [coin(i) for i in range(8)]},
+        coin_bar,
+        {"name": "Praise", "components": [
+            rect(position=(0, 320), size=(400, 80)),
+            {"type": "SuccessWordsElement", "_successWord": "Praise/Word"}],
+         "children": [label("Word", "", size=(400, 80), font=48)]}])
 
 
-def overlay(name, kind, caption):
-    return {"name": name, "active": False, "components": [
-        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": kind}],
-        "children": [label("Caption", caption)]}
+def overlay(kind, caption):
+    return view(kind, [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}],
+                children=[label("Caption", caption)])
 
 
 def update_required_popup():
-    return {"name": "UpdateRequiredPopup", "active": False, "components": [
-        rect(size=(440, 320)), {"type": "Canvas"}, {"type": "Image", "color": [0.95, 0.95, 0.9, 1]},
-        {"type": "UpdateRequiredPopup", "_okButton": "OkButton"}],
-        "children": [
-            label("Title", "UPDATE REQUIRED", (0, 100), size=(400, 60), font=32),
-            label("Text", "A new version of the game is waiting in the store.", (0, 20),
-                  size=(400, 80), font=22),
-            button("OkButton", "UPDATE", (0, -90), "#2EBD59")]}
+    look = [rect(size=(440, 320)), {"type": "Canvas"},
+            {"type": "Image", "color": [0.95, 0.95, 0.9, 1]}]
+    return view("UpdateRequiredPopup", look, {"_okButton": "OkButton"}, [
+        label("Title", "UPDATE REQUIRED", (0, 100), size=(400, 60), font=32),
+        label("Text", "A new version of the game is waiting in the store.", (0, 20),
+              size=(400, 80), font=22),
+        button("OkButton", "UPDATE", (0, -90), "#2EBD59")])
 
 
 def consent_overlay():
-    return {"name": "IDFAAuthorizationOverlay", "active": False, "components": [
-        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]},
-        {"type": "IDFAAuthorizationOverlay", "_headerText": "Header",
-         "_descriptionText": "Description", "_glowImage": "Glow",
-         "_allowButton": "AllowButton", "_laterButton": "LaterButton"}],
-        "children": [
-            {"name": "Glow", "components": [
-                rect(position=(0, 260), size=(220, 220)),
-                {"type": "Image", "color": [0.2, 0.8, 0.4, 0.4], "raycastTarget": False}]},
-            {"name": "Header", "components": [
-                rect(position=(0, 120), size=(480, 120)),
-                {"type": "Text", "text": "", "fontSize": 30, "alignment": "MiddleCenter",
-                 "supportRichText": True, "raycastTarget": False}]},
-            label("Description", "", (0, 10), size=(480, 80), font=24),
-            button("AllowButton", "ALLOW", (0, -150), "#2EBD59"),
-            button("LaterButton", "LATER", (0, -260), "#555555")]}
+    settings = {"_headerText": "Header", "_descriptionText": "Description",
+                "_glowImage": "Glow", "_allowButton": "AllowButton",
+                "_laterButton": "LaterButton"}
+    look = [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]}]
+    return view("IDFAAuthorizationOverlay", look, settings, [
+        {"name": "Glow", "components": [
+            rect(position=(0, 260), size=(220, 220)),
+            {"type": "Image", "color": [0.2, 0.8, 0.4, 0.4], "raycastTarget": False}]},
+        {"name": "Header", "components": [
+            rect(position=(0, 120), size=(480, 120)),
+            {"type": "Text", "text": "", "fontSize": 30, "alignment": "MiddleCenter",
+             "supportRichText": True, "raycastTarget": False}]},
+        label("Description", "", (0, 10), size=(480, 80), font=24),
+        button("AllowButton", "ALLOW", (0, -150), "#2EBD59"),
+        button("LaterButton", "LATER", (0, -260), "#555555")])
 
 
-def navigation():
-    panels = {"LoadingPanel": "Panels/LoadingPanel", "InGamePanel": "Panels/InGamePanel",
-              "GameOverPanel": "Panels/GameOverPanel"}
-    popups = {"UpdateRequiredPopup": "Popups/UpdateRequiredPopup"}
-    overlays = {"LoadingOverlay": "Overlays/LoadingOverlay",
-                "NoInternetOverlay": "Overlays/NoInternetOverlay",
-                "IDFAAuthorizationOverlay": "Overlays/IDFAAuthorizationOverlay",
-                "DebugOptions": "Overlays/DebugOptions"}
+# The managers of the navigation, by the group of objects that holds their views.
+MANAGERS = {"Panels": "PanelManager", "Popups": "PopupManager", "Overlays": "OverlayManager"}
+
+
+def views():
+    """The views the navigation places, by the group that holds them, each with the folder of
+    content/ui its template is written to. The managers' definitions are written from this
+    list: a view is listed under its object's name."""
+    return {"Panels": [("game", loading_panel()), ("game", in_game_panel()),
+                       ("game", game_over_panel())],
+            "Popups": [("common", update_required_popup())],
+            "Overlays": [("common", overlay("LoadingOverlay", "...")),
+                         ("common", overlay("NoInternetOverlay", "No internet connection")),
+                         ("common", consent_overlay()), ("game", debug_options())]}
+
+
+def navigation(placed):
     group = lambda name, children: {"name": name, "components": [full_rect()],
                                     "children": children}
+    templates = {name: [{"template": "UI/%s/%s" % (folder.capitalize(), node["name"])}
+                        for folder, node in entries] for name, entries in placed.items()}
+    background = {"name": "Background", "active": False, "components": [
+        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]}
+    managers = [{"type": manager, "Variations": {"Default": {
+        node["name"]: "%s/%s" % (name, node["name"]) for _, node in placed[name]}}}
+        for name, manager in MANAGERS.items()]
     return {"name": "Navigation", "components": [
         {"type": "Canvas", "sortingOrder": 10},
         {"type": "CanvasScaler", "referenceResolution": [540, 960], "matchWidthOrHeight": 0.5},
         {"type": "Nav", "PanelManager": ".", "PopupManager": ".", "OverlayManager": "."},
-        {"type": "PanelManager", "Variations": {"Default": panels}},
-        {"type": "PopupManager", "Variations": {"Default": popups}},
-        {"type": "OverlayManager", "Variations": {"Default": overlays}},
+        *managers,
         {"type": "BlackenManager", "_popupRoot": "Popups", "_overlayRoot": "Overlays",
          "_backgroundObject": "Popups/Background"},
         {"type": "DebugOptionsKey"}],
-        "children": [
-            group("Panels", [{"template": "UI/Game/LoadingPanel"},
-                             {"template": "UI/Game/InGamePanel"},
-                             {"template": "UI/Game/GameOverPanel"}]),
-            group("Popups", [{"name": "Background", "active": False, "components": [
-                full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]},
-                {"template": "UI/Common/UpdateRequiredPopup"}]),
-            group("Overlays", [{"template": "UI/Common/LoadingOverlay"},
-                               {"template": "UI/Common/NoInternetOverlay"},
-                               {"template": "UI/Common/IDFAAuthorizationOverlay"},
-                               {"template": "UI/Game/DebugOptions"}])]}
+        "children": [group("Panels", templates["Panels"]),
+                     group("Popups", [background] + templates["Popups"]),
+                     group("Overlays", templates["Overlays"])]}
 
 
 def debug_options():
     """The debug options page: the level number, lower and raise it, clear the preferences."""
-    return {"name": "DebugOptions", "active": False, "components": [
-        full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]},
-        {"type": "DebugOptionsPage", "_levelText": "Level",
-         "_levelDownButton": "LevelDown", "_levelUpButton": "LevelUp",
-         "_clearButton": "ClearPreferences", "CloseButton": "Close"}],
-        "children": [
+    settings = {"_levelText": "Level", "_levelDownButton": "LevelDown",
+                "_levelUpButton": "LevelUp", "_clearButton": "ClearPreferences",
+                "CloseButton": "Close"}
+    return view("DebugOptionsPage", [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]}],
+                settings, name="DebugOptions", children=[
             label("Title", "DEBUG OPTIONS", (0, 300), font=40),
             label("Level", "", (0, 150), font=36),
             button("LevelDown", "LEVEL -", (-140, 50), "#4A5A8A"),
             button("LevelUp", "LEVEL +", (140, 50), "#4A5A8A"),
             button("ClearPreferences", "CLEAR PREFERENCES", (0, -80), "#B03A2E"),
-            button("Close", "CLOSE", (0, -220), "#555555")]}
+            button("Close", "CLOSE", (0, -220), "#555555")])
 
 
 def cover():
@@ -768,17 +840,13 @@ def main():
     shipped = list(levels())
     for node in shipped + [stress()]:
         write(CONTENT / "levels" / (node["name"] + ".json"), node)
-    screens = {"game": {"LoadingPanel": loading_panel(), "InGamePanel": in_game_panel(),
-                        "GameOverPanel": game_over_panel(), "Navigation": navigation(),
-                        "DebugOptions": debug_options(),
-                        "Cover": cover()},
-               "common": {"LoadingOverlay": overlay("LoadingOverlay", "LoadingOverlay", "..."),
-                          "NoInternetOverlay": overlay("NoInternetOverlay", "NoInternetOverlay",
-                                                      "No internet connection"),
-                          "UpdateRequiredPopup": update_required_popup(),
-                          "IDFAAuthorizationOverlay": consent_overlay()}}
-    for folder, views in screens.items():
-        for name, node in views.items():
+    placed = views()
+    screens = {"game": {"Navigation": navigation(placed), "Cover": cover()}, "common": {}}
+    for entries in placed.values():
+        for folder, node in entries:
+            screens[folder][node["name"]] = node
+    for folder, nodes in screens.items():
+        for name, node in nodes.items():
             write(CONTENT / "ui" / folder / (name + ".json"), node)
     names = [node["name"][len("Level_"):] for node in shipped]
     write(CONTENT / "scenes" / "Main.json", main_scene(names))

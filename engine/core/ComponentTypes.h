@@ -235,4 +235,11 @@ void RegisterComponent(std::string name) {
     T::RegisterSettings(ComponentTypes::Register<T>(std::move(name)));
 }
 
+// The same under the name T declares beside itself, so the name is written once:
+//     static constexpr const char* TypeName = "T";
+template <class T>
+void RegisterComponent() {
+    RegisterComponent<T>(std::string(T::TypeName));
+}
+
 }  // namespace Engine

@@ -8,6 +8,7 @@
 #include "engine/platform/Preferences.h"
 #include "gm/core/KorGmIDFAController.h"
 #include "gm/core/RemoteSettings/RemoteVariable.h"
+#include "navigation/models/CommonContentTypes.h"
 #include "navigation/models/ContentParams.h"
 #include "navigation/views/OverlayView.h"
 #include "navigation/views/PopupView.h"
@@ -59,6 +60,9 @@ public:
 // player's choice on to the tracking flow and reports it.
 class IDFAAuthorizationOverlay : public KorvexNavigation::OverlayView {
 public:
+    // The name data files give the component and the content type its manager opens it by.
+    static constexpr const char* TypeName =
+        KorvexNavigation::Models::CommonContentTypes::IDFAAuthorizationOverlay;
     static constexpr const char* _totalShowCountKey = "attOverlayTotalShowCountKey";
 
     using OverlayView::Open;
@@ -99,6 +103,9 @@ private:
 // Asks the player to update the game; its button opens the store page. The popup stays.
 class UpdateRequiredPopup : public KorvexNavigation::PopupView {
 public:
+    // The name data files give the component and the content type its manager opens it by.
+    static constexpr const char* TypeName =
+        KorvexNavigation::Models::CommonContentTypes::UpdateRequiredPopup;
     void OnOkButtonClicked();
     // Shown at full size at once, and reported opened.
     void OpeningAnimation() override;

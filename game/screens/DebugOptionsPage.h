@@ -17,6 +17,9 @@ namespace Game::Scripts::Views {
 // that clears the stored preferences.
 class DebugOptionsPage : public KorvexNavigation::OverlayView {
 public:
+    // The name data files give the component; its view object, and so its content type, is
+    // named "DebugOptions".
+    static constexpr const char* TypeName = "DebugOptionsPage";
     static constexpr const char* ContentType = "DebugOptions";
 
     using OverlayView::Open;

@@ -7,6 +7,7 @@
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/Event.h"
 #include "foundation/log/KorLog.h"
+#include "game/model/GameContentTypes.h"
 #include "game/model/GameOverPanelParams.h"
 #include "navigation/views/PanelView.h"
 
@@ -27,6 +28,8 @@ namespace Game::Scripts::Views::Panels {
 // arrives, and one second after the last one ends the panel's sequence.
 class GameOverPanel : public KorvexNavigation::PanelView {
 public:
+    // The name data files give the component and the content type its manager opens it by.
+    static constexpr const char* TypeName = Models::GameContentTypes::GameOverPanel;
     static inline Engine::Event<> NextLevelButtonClicked;
     static inline Engine::Event<> RetryButtonClicked;
 

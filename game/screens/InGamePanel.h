@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/ComponentTypes.h"
+#include "game/model/GameContentTypes.h"
 #include "navigation/views/PanelView.h"
 
 namespace Engine {
@@ -17,6 +18,9 @@ namespace Game::Scripts::Views::Panels {
 // The panel shown while a level is played: "LEVEL " and the level number, and the magazine.
 class InGamePanel : public KorvexNavigation::PanelView {
 public:
+    // The name data files give the component and the content type its manager opens it by.
+    static constexpr const char* TypeName = Models::GameContentTypes::InGamePanel;
+
     using PanelView::Open;
     void Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) override;
     void Close() override;
@@ -35,6 +39,8 @@ private:
 // The panel that covers the screen from start-up until the first level is ready.
 class LoadingPanel : public KorvexNavigation::PanelView {
 public:
+    // The name data files give the component and the content type its manager opens it by.
+    static constexpr const char* TypeName = Models::GameContentTypes::LoadingPanel;
     static void RegisterSettings(Engine::ComponentTypeBuilder<LoadingPanel> type);
 
     using PanelView::Open;

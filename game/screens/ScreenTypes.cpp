@@ -19,17 +19,17 @@ using Engine::ComponentTypes;
 using Engine::RegisterComponent;
 
 void RegisterScreenTypes() {
-    RegisterComponent<LoadingPanel>("LoadingPanel");
-    RegisterComponent<InGamePanel>("InGamePanel");
-    RegisterComponent<GameOverPanel>("GameOverPanel");
+    RegisterComponent<LoadingPanel>();
+    RegisterComponent<InGamePanel>();
+    RegisterComponent<GameOverPanel>();
     RegisterComponent<MovingCoinAnimator>("MovingCoinAnimator");
     RegisterComponent<CurrencyElement>("CurrencyElement");
     RegisterComponent<SuccessWordsElement>("SuccessWordsElement");
-    RegisterComponent<LoadingOverlay>("LoadingOverlay");
-    RegisterComponent<NoInternetOverlay>("NoInternetOverlay");
-    RegisterComponent<IDFAAuthorizationOverlay>("IDFAAuthorizationOverlay");
-    RegisterComponent<UpdateRequiredPopup>("UpdateRequiredPopup");
-    RegisterComponent<Scripts::Views::DebugOptionsPage>("DebugOptionsPage");
+    RegisterComponent<LoadingOverlay>();
+    RegisterComponent<NoInternetOverlay>();
+    RegisterComponent<IDFAAuthorizationOverlay>();
+    RegisterComponent<UpdateRequiredPopup>();
+    RegisterComponent<Scripts::Views::DebugOptionsPage>();
     ComponentTypes::Register<Scripts::Views::DebugOptionsKey>("DebugOptionsKey");
 }
 

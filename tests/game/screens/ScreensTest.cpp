@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
@@ -16,7 +17,10 @@
 #include "foundation/stats/PlayerStats.h"
 #include "game/flow/CrossfadeBehaviour.h"
 #include "game/model/PlayerData.h"
+#include "game/screens/CommonOverlays.h"
+#include "game/screens/CommonUiController.h"
 #include "game/screens/CurrencyElement.h"
+#include "game/screens/DebugOptionsPage.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/MovingCoinAnimator.h"
@@ -152,6 +156,44 @@ TEST_F(Screens, AGameOverPanelOpenedWithoutItsRecordLeavesThePanelManagerFree) {
     EXPECT_EQ(panel, panels->Open(std::make_shared<GameOverPanelParams>(true, 150)))
         << "a proper open follows";
     EXPECT_TRUE(panel->gameObject().activeSelf());
+}
+
+namespace {
+
+// "" when the manager defines a view of class T under contentType and data files can name T's
+// component by its TypeName; else what is wrong.
+template <class T>
+std::string DefinedAs(const KorvexNavigation::ContentManagerBase& manager,
+                      const std::string& contentType) {
+    Engine::Ref<KorvexNavigation::ContentBase> view;
+    if (!manager.Definitions().TryGetValue(contentType, view))
+        return contentType + " is not defined";
+    if (!dynamic_cast<T*>(view.get())) return contentType + " is a view of another class";
+    if (!Engine::ComponentTypes::Find(T::TypeName))
+        return std::string(T::TypeName) + " is not a component type";
+    return "";
+}
+
+}  // namespace
+
+TEST_F(Screens, EveryViewIsDefinedUnderTheNameItsClassGivesIt) {
+    ASSERT_NE(nullptr, Spawn("UI/Game/Navigation"));
+    world.Step(1 / 60.f);
+    using namespace Game::KorvexTemplates::UI::Common::Scripts;
+    using Views::Panels::LoadingPanel;
+    const auto& panels = *KorvexNavigation::Nav::Panel();
+    const auto& popups = *KorvexNavigation::Nav::Popup();
+    const auto& overlays = *KorvexNavigation::Nav::Overlay();
+    EXPECT_EQ("", DefinedAs<LoadingPanel>(panels, LoadingPanel::TypeName));
+    EXPECT_EQ("", DefinedAs<InGamePanel>(panels, InGamePanel::TypeName));
+    EXPECT_EQ("", DefinedAs<GameOverPanel>(panels, GameOverPanel::TypeName));
+    EXPECT_EQ("", DefinedAs<UpdateRequiredPopup>(popups, UpdateRequiredPopup::TypeName));
+    EXPECT_EQ("", DefinedAs<LoadingOverlay>(overlays, LoadingOverlay::TypeName));
+    EXPECT_EQ("", DefinedAs<NoInternetOverlay>(overlays, NoInternetOverlay::TypeName));
+    EXPECT_EQ("",
+              DefinedAs<IDFAAuthorizationOverlay>(overlays, IDFAAuthorizationOverlay::TypeName));
+    using Views::DebugOptionsPage;
+    EXPECT_EQ("", DefinedAs<DebugOptionsPage>(overlays, DebugOptionsPage::ContentType));
 }
 
 TEST_F(Screens, ACoinFlightWithoutCoinsOrTargetStillCallsBothCallbacksInOrder) {
