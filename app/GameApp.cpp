@@ -19,6 +19,7 @@
 #include "game/GameTypes.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/LevelRunLog.h"
+#include "game/flow/LevelStartup.h"
 #include "game/screens/CommonUiController.h"
 #include "game/screens/DebugOptions.h"
 #include "gm/core/KorGm.h"
@@ -55,20 +56,6 @@ private:
     int _errors = 0;
 };
 
-void Collect(const Engine::TemplateNode& node, std::vector<std::string>& out) {
-    for (const Engine::ComponentBlueprint& c : node.components) {
-        if (c.type != "InGameController") continue;
-        for (const auto& [key, value] : c.settings) {
-            if (key != "_levelList" || !value.IsList()) continue;
-            for (const Engine::Value& name : value.AsList()) {
-                if (name.IsString()) out.push_back(name.AsString());
-            }
-        }
-    }
-    for (const Engine::TemplateNode& child : node.children)
-        Collect(child, out);
-}
-
 void ApplyOptions(const AppOptions& options) {
     if (options.contentDir) Engine::Resources::SetContentDir(*options.contentDir);
     if (options.dataDir) Engine::DataPaths::SetUserDataDir(*options.dataDir);
@@ -104,12 +91,6 @@ void ConfigureGm(const AppOptions& options) {
 
 void RequestStop() {
     g_stopRequested = 1;
-}
-
-std::vector<std::string> LevelListOf(const Engine::Template& scene) {
-    std::vector<std::string> names;
-    Collect(scene.root(), names);
-    return names;
 }
 
 struct GameSession::State {
@@ -161,7 +142,7 @@ bool GameSession::Start() {
     }
 
     if (options.autoplay) {
-        std::vector<std::string> levels = LevelListOf(*scene);
+        std::vector<std::string> levels = Game::Scripts::Controllers::LevelListOf(*scene);
         // The solver plays each level hundreds of times: only its errors are worth showing.
         Engine::Log::Sink shown = Engine::Log::SetSink({});
         Engine::Log::SetSink([&shown](Engine::LogChannel channel, std::string_view text) {

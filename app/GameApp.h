@@ -59,7 +59,4 @@ int RunGame(const AppOptions& options, FrameDriver& driver, std::ostream& out);
 // Asks the running game to end after the current frame; safe to call from a signal handler.
 void RequestStop();
 
-// The level list of the scene's level-run controller, read from the template itself.
-std::vector<std::string> LevelListOf(const Engine::Template& scene);
-
 }  // namespace App

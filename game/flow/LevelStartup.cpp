@@ -1,5 +1,9 @@
 #include "game/flow/LevelStartup.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
@@ -25,10 +29,64 @@ GameObject* Spawn(Scene& scene, std::string_view path) {
     return t ? scene.Instantiate(*t) : nullptr;
 }
 
+void CollectLevels(const Engine::TemplateNode& node, std::vector<std::string>& out) {
+    for (const Engine::ComponentBlueprint& c : node.components) {
+        if (c.type != "InGameController") continue;
+        for (const auto& [key, value] : c.settings) {
+            if (key != "_levelList" || !value.IsList()) continue;
+            for (const Engine::Value& name : value.AsList()) {
+                if (name.IsString()) out.push_back(name.AsString());
+            }
+        }
+    }
+    for (const Engine::TemplateNode& child : node.children)
+        CollectLevels(child, out);
+}
+
 }  // namespace
 
 std::string LevelResourcePath(std::string_view name) {
     return "Levels/Level_" + std::string(name);
+}
+
+std::vector<std::string> LevelListOf(const Template& scene) {
+    std::vector<std::string> names;
+    CollectLevels(scene.root(), names);
+    return names;
+}
+
+std::vector<std::string> ShippedLevels(std::string& error) {
+    const Template* scene = Resources::TryLoad(kFirstScene, error);
+    if (!scene) return {};
+    std::vector<std::string> names = LevelListOf(*scene);
+    if (names.empty()) error = std::string(kFirstScene) + " lists no level";
+    return names;
+}
+
+std::optional<std::string> RegisterLevelFile(const std::filesystem::path& file,
+                                             std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Template level;
+    if (!Resources::Parse(text.str(), file.string(), level, error)) return std::nullopt;
+    const auto& root = level.root().components;
+    if (std::none_of(root.begin(), root.end(), [](const Engine::ComponentBlueprint& c) {
+            return c.type == "LevelBehaviour";
+        })) {
+        error = file.string() + ": its root has no LevelBehaviour, so it is not a level";
+        return std::nullopt;
+    }
+    std::string name = file.stem().string();
+    if (name.rfind("Level_", 0) == 0 && name.size() > 6) name = name.substr(6);
+    Resources::Register(LevelResourcePath(name), std::move(level));
+    // The checks a data file gets when it loads.
+    if (!Resources::TryLoad(LevelResourcePath(name), error)) return std::nullopt;
+    return name;
 }
 
 bool SpawnLevelSurroundings(Scene& scene) {

@@ -1,17 +1,35 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 class GameObject;
 class Scene;
+class Template;
 }  // namespace Engine
 
 namespace Game::Scripts::Controllers {
 
 // The resource of a level name: "Levels/Level_" + name.
 std::string LevelResourcePath(std::string_view name);
+
+// The first scene, which lists the levels in play order.
+inline constexpr const char* kFirstScene = "Scenes/Main";
+// The level names of the InGameController in a scene, in play order.
+std::vector<std::string> LevelListOf(const Engine::Template& scene);
+// Those of the first scene; empty, with the reason in `error`, when it does not load or
+// lists none.
+std::vector<std::string> ShippedLevels(std::string& error);
+
+// Reads a level file and registers it as the level its name gives ("Level_Gate.json" is
+// "Gate", another file name is taken whole), in place of any level of that name. Returns the
+// name, or nothing with the reason in `error` when the file does not read, does not load as
+// a template or its root is not a level.
+std::optional<std::string> RegisterLevelFile(const std::filesystem::path& file, std::string& error);
 
 // The first-scene pieces a level talks to when it plays without the rest of the game (tests,
 // the autoplay's solver): main camera, input, magazine, hints and confetti. Spawns them once

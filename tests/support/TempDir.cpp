@@ -11,8 +11,7 @@ TempDir::TempDir() {
     auto base = std::filesystem::temp_directory_path();
     for (;;) {
         _path = base / ("ricochet-test-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(_path))
-            break;
+        if (std::filesystem::create_directory(_path)) break;
     }
 }
 
@@ -22,9 +21,8 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path SourceDir() {
-    if (const char* dir = std::getenv("RICOCHET_SOURCE_DIR"))
-        return dir;
-    return std::filesystem::current_path();
+    if (const char* dir = std::getenv("RICOCHET_SOURCE_DIR")) return dir;
+    return RICOCHET_BUILT_FROM;
 }
 
 }  // namespace TestSupport

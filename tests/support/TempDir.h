@@ -19,7 +19,8 @@ private:
     std::filesystem::path _path;
 };
 
-// The project's source folder (tests run from the build tree).
+// The project's source folder (tests run from the build tree): RICOCHET_SOURCE_DIR, else the
+// folder the tests were built from.
 std::filesystem::path SourceDir();
 
 }  // namespace TestSupport

@@ -27,9 +27,12 @@ struct SuiteFile {
     std::string text;
 };
 
+// The suite's parsing cases, kept in the tree beside this test (MIT, see its LICENSE).
+const std::filesystem::path kSuiteFolder = std::filesystem::path("tests") / "foundation" / "json" /
+                                           "data" / "JSONTestSuite" / "test_parsing";
+
 std::vector<SuiteFile> ReadSuite() {
-    const auto folder =
-        TestSupport::SourceDir() / ".." / "shared" / "testdata" / "JSONTestSuite" / "test_parsing";
+    const auto folder = TestSupport::SourceDir() / kSuiteFolder;
     std::vector<SuiteFile> files;
     if (!std::filesystem::is_directory(folder)) return files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -68,7 +71,8 @@ const std::map<std::string, Difference> ReadDifferently = {
 
 TEST(JsonTestSuite, EveryFileGetsAnAnswerAndValidFilesAValue) {
     const std::vector<SuiteFile> files = ReadSuite();
-    if (files.empty()) GTEST_SKIP() << "JSONTestSuite is not next to the project";
+    ASSERT_LT(300u, files.size()) << "the suite's cases are missing from "
+                                  << (TestSupport::SourceDir() / kSuiteFolder);
     for (const SuiteFile& file : files) {
         const std::optional<Value> lenient = Json::Deserialize(file.text);
         if (!lenient) {

@@ -21,6 +21,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/InGameController.h"
 #include "game/flow/LevelBehaviour.h"
+#include "game/flow/LevelStartup.h"
 #include "game/flow/TutorialController.h"
 #include "game/model/PlayerData.h"
 #include "game/screens/DebugOptions.h"
@@ -229,12 +230,16 @@ TEST_F(GameCycle, ADefeatPaysTooButPlaysTheSameLevelAgain) {
 }
 
 TEST_F(GameCycle, LevelNumbersCycleThroughTheList) {
+    std::string error;
+    const std::vector<std::string> levels = Game::Scripts::Controllers::ShippedLevels(error);
+    ASSERT_LE(2u, levels.size()) << error;
+    const auto count = static_cast<std::int32_t>(levels.size());
     struct Case {
         std::int32_t level;
-        const char* name;
+        std::string name;
     };
-    for (const Case& c :
-         {Case{1, "Straight"}, Case{12, "Finale"}, Case{13, "Straight"}, Case{26, "Aim"}}) {
+    for (const Case& c : {Case{1, levels.front()}, Case{count, levels.back()},
+                          Case{count + 1, levels.front()}, Case{2 * count + 2, levels[1]}}) {
         ended.clear();
         started = 0;
         if (c.level == 1) Launch();
@@ -249,6 +254,7 @@ TEST_F(GameCycle, LevelNumbersCycleThroughTheList) {
         }
         ASSERT_TRUE(RunUntil([&] { return started >= 1; }, 2)) << c.level;
         EXPECT_EQ(c.name, CurrentLevelName()) << c.level;
+        EXPECT_EQ(levels, InGameController::Instance()->Levels());
     }
 }
 

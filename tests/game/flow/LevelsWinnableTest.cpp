@@ -6,18 +6,25 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "game/GameTypes.h"
 #include "game/autoplay/LevelSolver.h"
+#include "game/flow/LevelStartup.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-// The shipped levels, in the order they teach: a straight shot, aiming, pass-through kills,
-// one bounce, two bounces, a line of enemies, a gate that multiplies, obstacles to avoid, a
-// run-trigger enemy, several hit points, and two that mix it all.
-const std::vector<std::string> kLevels = {"Straight",   "Aim",         "Line",  "Bounce",
-                                          "TwoBumpers", "PassThrough", "Gate",  "Obstacles",
-                                          "Run",        "Tough",       "Mixed", "Finale"};
+// The first scene's levels in play order (the test's cases are made before a fixture sets
+// the content folder up). A scene that does not read lists nothing, which the test of the
+// list reports.
+std::vector<std::string> ShippedLevels() {
+    Game::RegisterGameTypes();
+    Engine::Resources::SetContentDir(TestSupport::SourceDir() / "content");
+    std::string error;
+    std::vector<std::string> names = Game::Scripts::Controllers::ShippedLevels(error);
+    Engine::Resources::SetContentDir({});
+    return names;
+}
 
 // The level files in the content folder, but the benchmarks' stress level.
 std::vector<std::string> LevelFiles() {
@@ -33,8 +40,8 @@ std::vector<std::string> LevelFiles() {
 class ShippedLevel : public GameTestSupport::GameTest,
                      public ::testing::WithParamInterface<std::string> {};
 
-TEST(ShippedLevels, EveryLevelFileIsListedHere) {
-    std::vector<std::string> files = LevelFiles(), listed = kLevels;
+TEST(ShippedLevels, EveryLevelFileIsInTheFirstScenesList) {
+    std::vector<std::string> files = LevelFiles(), listed = ShippedLevels();
     std::sort(files.begin(), files.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, files);
@@ -48,7 +55,7 @@ TEST_P(ShippedLevel, SolverFindsThreeShotsThatWin) {
         << "the solution replays to a win";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(kLevels),
+INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
