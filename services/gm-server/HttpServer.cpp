@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -354,6 +356,16 @@ struct HttpServer::Callbacks {
         --server._inFlight;
     }
 
+    // libmicrohttpd's own messages, to standard error, a few a second.
+    static void Log(void* cls, const char* format, va_list arguments) {
+        auto& server = *static_cast<HttpServer*>(cls);
+        std::size_t leftOut = 0;
+        const bool allowed = server._logLimit.Allow(LogLimit::Clock::now(), leftOut);
+        if (leftOut > 0)
+            std::fprintf(stderr, "gm-server: %zu more libmicrohttpd messages left out\n", leftOut);
+        if (allowed) std::vfprintf(stderr, format, arguments);
+    }
+
     static void Connected(void* cls, MHD_Connection* connection, void** socketContext,
                           MHD_ConnectionNotificationCode code) {
         auto& server = *static_cast<HttpServer*>(cls);
@@ -415,7 +427,9 @@ bool HttpServer::Start(std::string& error) {
     const bool pool = _options.eventThreads > 1;
     // The options that TLS adds go last, ended early without it.
     _daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Callbacks::Answer, this, MHD_OPTION_LISTEN_SOCKET, listener,
+        flags, 0, nullptr, nullptr, &Callbacks::Answer, this,
+        // First, so that it takes every message.
+        MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::Log, this, MHD_OPTION_LISTEN_SOCKET, listener,
         // One event-loop thread is libmicrohttpd's own polling thread, not a pool of one
         // (which it warns of): the place then repeats the connection limit.
         pool ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_CONNECTION_LIMIT,
@@ -453,6 +467,8 @@ void HttpServer::Stop(std::chrono::milliseconds drain) {
     _pool->Stop();
     MHD_stop_daemon(_daemon);
     _daemon = nullptr;
+    if (const std::size_t leftOut = _logLimit.TakeLeftOut())
+        std::fprintf(stderr, "gm-server: %zu more libmicrohttpd messages left out\n", leftOut);
 }
 
 }  // namespace GmServer

@@ -12,6 +12,7 @@
 #include "services/gm-server/AccessLog.h"
 #include "services/gm-server/ConnectionLimits.h"
 #include "services/gm-server/GmService.h"
+#include "services/gm-server/LogLimit.h"
 #include "services/gm-server/StaticFiles.h"
 #include "services/gm-server/WorkerPool.h"
 #include "services/gm-server/dashboard/DashboardApi.h"
@@ -81,6 +82,7 @@ private:
     uint16_t _port = 0;
     std::atomic<bool> _stopping{false};
     std::atomic<int> _inFlight{0};  // requests begun and not yet completed
+    LogLimit _logLimit{10};         // libmicrohttpd's lines, a second
 };
 
 }  // namespace GmServer

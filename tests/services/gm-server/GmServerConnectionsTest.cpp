@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -127,6 +128,25 @@ TEST(GmServerConnections, TenThousandIdleConnectionsDoNotStopAPlayerAndAreClosed
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(idle.ClosedByServer(), 10'000);
     EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(GmServerConnections, AFloodOfBrokenHandshakesLeavesAFewLinesInTheLog) {
+    GmServerProcess server;
+    ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    {
+        // Closed by the client before any TLS: libmicrohttpd has a line for each one.
+        IdleConnections broken;
+        ASSERT_TRUE(broken.Open(server.Port(), 3000, {"127.0.0.2", "127.0.0.3"}));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto r =
+        server.Post("/gm/initialize", With(server.CommonFields(), {{"deviceId", "after"}}));
+    EXPECT_EQ(r.statusCode, 200) << r.error;
+    EXPECT_EQ(server.Stop(), 0);
+    const std::string errors = server.ErrorOutput();
+    EXPECT_LT(std::count(errors.begin(), errors.end(), '\n'), 100) << errors.substr(0, 2000);
+    EXPECT_NE(errors.find("libmicrohttpd messages left out"), std::string::npos)
+        << errors.substr(0, 2000);
 }
 
 TEST(GmServerConnections, AConnectionBeyondTheCapOfItsAddressIsAnswered503) {
