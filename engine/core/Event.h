@@ -18,6 +18,9 @@ namespace Engine {
 // - a lambda listener is removed through the token that Add returned;
 // - Connect subscribes like Add and returns a Connection that removes the listener; kept in
 //   a ScopedConnection it is removed when that goes out of scope;
+// - AddOnce subscribes a one-shot: the first raise it sees (for which its condition holds,
+//   when it has one) removes it, then calls it; a raise nested in that one, or one that an
+//   earlier listener of the same raise starts, does not call it again;
 // - Raise calls the listeners present when it started, so a listener may add or remove
 //   listeners (itself included) while it runs;
 // - a listener that throws is logged on the exception channel and the raise goes on with
@@ -27,17 +30,24 @@ class Event {
 public:
     using Token = uint64_t;
     using Function = std::function<void(Args...)>;
+    using Condition = std::function<bool(Args...)>;
 
     Event() = default;
-    // A copy has the same listeners; connections made on the original stay with it.
-    Event(const Event& other) : _listeners(other._listeners), _nextToken(other._nextToken) {}
+    // A copy has the same listeners; connections made on the original stay with it, and a
+    // one-shot fires once in each.
+    Event(const Event& other) { CopyFrom(other); }
     Event& operator=(const Event& other) {
-        _listeners = other._listeners;
-        _nextToken = other._nextToken;
+        if (this != &other) CopyFrom(other);
         return *this;
     }
 
     Token Add(Function f) { return Insert(std::move(f), nullptr, nullptr); }
+
+    // Removed through its token, like a lambda listener, until it fires.
+    Token AddOnce(Function f, Condition when = {}) {
+        return Insert(std::move(f), nullptr, nullptr,
+                      std::make_shared<Once>(Once{std::move(when)}));
+    }
 
     template <class T>
     Token Add(T* object, void (T::*method)(Args...)) {
@@ -80,12 +90,18 @@ public:
         return false;
     }
 
-    void Raise(Args... args) const {
+    void Raise(Args... args) {
         if (!_listeners) return;
         // Holding a reference keeps this list alive and makes Add/Remove copy it.
         std::shared_ptr<const List> snapshot = _listeners;
-        for (const auto& l : *snapshot)
-            Guarded([&] { l.function(args...); }, "An event listener");
+        for (const auto& l : *snapshot) {
+            Guarded(
+                [&] {
+                    if (l.once && !Spend(l, args...)) return;
+                    l.function(args...);
+                },
+                "An event listener");
+        }
     }
 
     bool HasListeners() const { return _listeners && !_listeners->empty(); }
@@ -106,17 +122,41 @@ private:
         }
         Method method;
     };
+    // A one-shot's state, shared by the snapshots that hold it.
+    struct Once {
+        Condition when;
+        bool spent = false;
+    };
     struct Listener {
         Token token;
         Function function;
         const void* object;
         std::shared_ptr<const Key> method;
+        std::shared_ptr<Once> once;  // set for a one-shot
     };
     using List = std::vector<Listener>;
 
-    Token Insert(Function f, const void* object, std::shared_ptr<const Key> method) {
+    // True when the one-shot fires now: it is removed first, so it fires once.
+    bool Spend(const Listener& l, const Args&... args) {
+        if (l.once->spent || (l.once->when && !l.once->when(args...))) return false;
+        l.once->spent = true;
+        Remove(l.token);
+        return true;
+    }
+
+    void CopyFrom(const Event& other) {
+        _listeners = other._listeners;
+        _nextToken = other._nextToken;
+        if (!_listeners) return;
+        for (auto& l : Writable()) {
+            if (l.once) l.once = std::make_shared<Once>(*l.once);
+        }
+    }
+
+    Token Insert(Function f, const void* object, std::shared_ptr<const Key> method,
+                 std::shared_ptr<Once> once = nullptr) {
         Token token = ++_nextToken;
-        Writable().push_back({token, std::move(f), object, std::move(method)});
+        Writable().push_back({token, std::move(f), object, std::move(method), std::move(once)});
         return token;
     }
 

@@ -118,3 +118,50 @@ TEST(Event, AConnectionMayOutliveItsEvent) {
     c.Disconnect();
     EXPECT_EQ(1u, copy.ListenerCount());
 }
+
+TEST(Event, AOneShotFiresOnceEvenWhenRaisedAgainDuringTheRaise) {
+    std::vector<std::string> log;
+    Event<int> e;
+    bool nested = false;
+    // An earlier listener raises again: the nested raise fires the one-shot, and the outer
+    // raise, whose snapshot still holds it, must not fire it a second time.
+    e.Add([&](int v) {
+        log.push_back("first" + std::to_string(v));
+        if (!std::exchange(nested, true)) e.Raise(v + 10);
+    });
+    e.AddOnce([&](int v) {
+        log.push_back("once" + std::to_string(v));
+        e.Raise(v + 100);  // raised from inside itself: already gone
+    });
+    e.Raise(1);
+    EXPECT_EQ((std::vector<std::string>{"first1", "first11", "once11", "first111"}), log);
+    EXPECT_EQ(1u, e.ListenerCount());
+}
+
+TEST(Event, AOneShotWaitsForItsConditionAndCanBeRemovedBeforeItFires) {
+    std::vector<int> fired;
+    Event<int> e;
+    e.AddOnce([&](int v) { fired.push_back(v); }, [](int v) { return v > 1; });
+    auto removed = e.AddOnce([&](int v) { fired.push_back(-v); });
+    EXPECT_TRUE(e.Contains(removed));
+    e.Remove(removed);
+    e.Raise(0);
+    e.Raise(1);
+    EXPECT_EQ(1u, e.ListenerCount());  // still waiting
+    e.Raise(2);
+    e.Raise(3);
+    EXPECT_EQ((std::vector<int>{2}), fired);
+    EXPECT_FALSE(e.HasListeners());
+}
+
+TEST(Event, ACopiedOneShotFiresOnceInEachEvent) {
+    int calls = 0;
+    Event<> e;
+    e.AddOnce([&] { ++calls; });
+    Event<> copy = e;
+    e.Raise();
+    e.Raise();
+    copy.Raise();
+    EXPECT_EQ(2, calls);
+    EXPECT_FALSE(copy.HasListeners());
+}
