@@ -44,12 +44,11 @@ void InternetConnectionController::DoAfterConnectionAvailable(std::function<void
         if (action) action();
         return;
     }
-    auto token = std::make_shared<Engine::Event<bool>::Token>();
-    *token = StatusChanged.Add([token, action = std::move(action)](bool connected) {
-        if (!connected) return;
-        StatusChanged.Remove(*token);
-        if (action) action();
-    });
+    StatusChanged.AddOnce(
+        [action = std::move(action)](bool) {
+            if (action) action();
+        },
+        [](bool connected) { return connected; });
 }
 
 void InternetConnectionController::SetInternetReachability(

@@ -42,11 +42,7 @@ void CoroutineController::StartCoroutine(const std::string& key, Engine::Routine
                                          OnFinished onFinished) {
     Log.Debug("Coroutine will be started. Key: " + key);
     auto handle = std::make_shared<KorCoroutine>(key, std::move(routine), std::move(onFinished));
-    auto token = std::make_shared<Engine::Event<KorCoroutine&, bool>::Token>();
-    *token = handle->Finished.Add([token](KorCoroutine& finished, bool isStopped) {
-        finished.Finished.Remove(*token);
-        OnCoroutineFinished(finished, isStopped);
-    });
+    handle->Finished.AddOnce(&CoroutineController::OnCoroutineFinished);
     handle->Start();
     RoutineRegistry::Current().coroutines.insert_or_assign(key, handle);
     CoroutineStarted.Raise(*handle);
