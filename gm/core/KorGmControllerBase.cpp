@@ -73,12 +73,7 @@ void KorGmControllerBase::DoAfterInitialized(std::function<void()> action) {
         action();
         return;
     }
-    auto token = std::make_shared<Engine::Event<>::Token>();
-    *token = Initialized().Add([token, action = std::move(action)] {
-        if (!IsInitialized()) return;
-        Initialized().Remove(*token);
-        action();
-    });
+    Initialized().AddOnce(std::move(action), [] { return IsInitialized(); });
 }
 
 Engine::SettingError KorGmControllerBase::ReadGameSettings(const Engine::Value& value) {

@@ -13,11 +13,7 @@ void KorRemoteSettingsProvider::DoAfterInitialized(std::function<void()> action)
         action();
         return;
     }
-    auto token = std::make_shared<Engine::Event<bool>::Token>();
-    *token = Initialized.Add([this, token, action = std::move(action)](bool) {
-        Initialized.Remove(*token);
-        action();
-    });
+    Initialized.AddOnce([action = std::move(action)](bool) { action(); });
 }
 
 void KorRemoteSettingsProvider::SetRemoteSettingsReceived(bool isSuccess) {
