@@ -123,11 +123,7 @@ void KorFacebookController::DoAfterActivated(std::function<void()> action) {
         action();
         return;
     }
-    auto token = std::make_shared<Engine::Event<>::Token>();
-    *token = Activated().Add([token, action = std::move(action)] {
-        Activated().Remove(*token);
-        action();
-    });
+    Activated().AddOnce(std::move(action));
 }
 
 void KorFacebookController::Report(std::string eventName, std::optional<float> valueToSum,
