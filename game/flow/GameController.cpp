@@ -37,14 +37,12 @@ void GameController::DoAfterInitialized(std::function<void()> action) {
     }
     // The event outlives the controller: a controller gone before it was initialized drops
     // its waiting actions when another one raises the event.
-    auto token = std::make_shared<Engine::Event<bool>::Token>();
     Engine::Ref<GameController> self(this);
-    *token = Initialized.Add([self, token, action = std::move(action)](bool) {
-        GameController* controller = self.get();
-        if (controller && !controller->_isInitialized) return;
-        Initialized.Remove(*token);
-        if (controller && action) action();
-    });
+    Initialized.AddOnce(
+        [self, action = std::move(action)](bool) {
+            if (self && action) action();
+        },
+        [self](bool) { return !self || self->_isInitialized; });
 }
 
 void GameController::InsufficientFunds() {
