@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Connection.h"
+#include "engine/core/Object.h"
 #include "engine/platform/Guarded.h"
 
 namespace Engine {
@@ -17,7 +19,9 @@ namespace Engine {
 //   removes what Add(this, &T::OnX) added (the latest such subscription first);
 // - a lambda listener is removed through the token that Add returned;
 // - Connect subscribes like Add and returns a Connection that removes the listener; kept in
-//   a ScopedConnection it is removed when that goes out of scope;
+//   a ScopedConnection it is removed when that goes out of scope; a scene object's member
+//   listener is not called once the object is destroyed, so a component's connections may
+//   go with the component after its OnDestroy;
 // - AddOnce subscribes a one-shot: the first raise it sees (for which its condition holds,
 //   when it has one) removes it, then calls it; a raise nested in that one, or one that an
 //   earlier listener of the same raise starts, does not call it again;
@@ -79,7 +83,15 @@ public:
     [[nodiscard]] Connection Connect(Function f) { return ConnectionFor(Add(std::move(f))); }
     template <class T>
     [[nodiscard]] Connection Connect(T* object, void (T::*method)(Args...)) {
-        return ConnectionFor(Add(object, method));
+        if constexpr (std::is_base_of_v<Object, T>) {
+            auto call = [target = Ref<T>(object), method](Args... args) {
+                if (T* alive = target.get()) (alive->*method)(args...);
+            };
+            return ConnectionFor(
+                Insert(std::move(call), object, std::make_shared<MethodKey<T>>(method)));
+        } else {
+            return ConnectionFor(Add(object, method));
+        }
     }
 
     bool Contains(Token token) const {

@@ -21,6 +21,13 @@ struct Listener {
     }
 };
 
+// A scene object as the engine destroys it: its life ends before its memory is freed.
+struct SceneListener : Engine::Object {
+    int calls = 0;
+    void OnRaise() { ++calls; }
+    void Destroy() { ExpireLife(); }
+};
+
 }  // namespace
 
 TEST(Event, MemberListenersAreRemovedByObjectAndMethod) {
@@ -107,6 +114,16 @@ TEST(Event, ScopedConnectionsMoveReplaceAndDisconnect) {
     e.Clear();
     EXPECT_FALSE(kept.Connected());
     kept.Disconnect();
+}
+
+TEST(Event, ADestroyedSceneObjectIsNotCalledThroughItsConnection) {
+    Event<> e;
+    SceneListener listener;
+    Engine::ScopedConnection c = e.Connect(&listener, &SceneListener::OnRaise);
+    e.Raise();
+    listener.Destroy();
+    e.Raise();
+    EXPECT_EQ(1, listener.calls);
 }
 
 TEST(Event, AConnectionMayOutliveItsEvent) {
