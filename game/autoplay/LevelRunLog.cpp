@@ -10,17 +10,10 @@ using Scripts::Behaviours::PlayerBehaviour;
 using Scripts::Controllers::InGameController;
 using Scripts::Models::PlayerData;
 
-LevelRunLog::LevelRunLog() {
-    InGameController::GameStarted.Add(this, &LevelRunLog::OnGameStarted);
-    InGameController::GameEnded.Add(this, &LevelRunLog::OnGameEnded);
-    PlayerBehaviour::ShootFired.Add(this, &LevelRunLog::OnShootFired);
-}
-
-LevelRunLog::~LevelRunLog() {
-    InGameController::GameStarted.Remove(this, &LevelRunLog::OnGameStarted);
-    InGameController::GameEnded.Remove(this, &LevelRunLog::OnGameEnded);
-    PlayerBehaviour::ShootFired.Remove(this, &LevelRunLog::OnShootFired);
-}
+LevelRunLog::LevelRunLog()
+    : _gameStarted(InGameController::GameStarted.Connect(this, &LevelRunLog::OnGameStarted)),
+      _gameEnded(InGameController::GameEnded.Connect(this, &LevelRunLog::OnGameEnded)),
+      _shootFired(PlayerBehaviour::ShootFired.Connect(this, &LevelRunLog::OnShootFired)) {}
 
 void LevelRunLog::OnGameStarted() {
     _current = LevelRunRecord();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Connection.h"
+
 namespace Game::Autoplay {
 
 // One finished level run of the game's cycle.
@@ -20,7 +22,6 @@ struct LevelRunRecord {
 class LevelRunLog {
 public:
     LevelRunLog();
-    ~LevelRunLog();
     LevelRunLog(const LevelRunLog&) = delete;
     LevelRunLog& operator=(const LevelRunLog&) = delete;
 
@@ -43,6 +44,7 @@ private:
     LevelRunRecord _current;
     std::int64_t _coinsAtStart = 0;
     bool _running = false;
+    Engine::ScopedConnection _gameStarted, _gameEnded, _shootFired;
 };
 
 }  // namespace Game::Autoplay
