@@ -46,15 +46,11 @@ constexpr float kNoWait = 0.01f;
 }  // namespace
 
 void ConfettiBehaviour::OnEnable() {
-    LaunchBegin.Add(this, &ConfettiBehaviour::OnLaunch);
+    _launch = LaunchBegin.Connect(this, &ConfettiBehaviour::OnLaunch);
 }
 
 void ConfettiBehaviour::OnDisable() {
-    LaunchBegin.Remove(this, &ConfettiBehaviour::OnLaunch);
-}
-
-void ConfettiBehaviour::OnDestroy() {
-    LaunchBegin.Remove(this, &ConfettiBehaviour::OnLaunch);
+    _launch.Disconnect();
 }
 
 void ConfettiBehaviour::OnLaunch() {

@@ -32,7 +32,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<ConfettiBehaviour> type);
 
@@ -44,6 +43,7 @@ private:
     float _delayAfterSequence = 0;
 
     Engine::RoutineHandle _sequence;
+    Engine::ScopedConnection _launch;
 };
 
 }  // namespace Game::Scripts::Behaviours

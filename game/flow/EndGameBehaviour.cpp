@@ -11,17 +11,15 @@ using Engine::ComponentTypeBuilder;
 using Engine::FindObjectsOfType;
 
 void EndGameBehaviour::OnEnable() {
-    _phaseList.clear();
+    _phaseEnded.clear();
     for (EnemyController* controller : FindObjectsOfType<EnemyController>()) {
-        _phaseList.emplace_back(controller);
-        controller->PhaseEnded.Add(this, &EndGameBehaviour::OnPhaseEnded);
+        _phaseEnded.push_back(
+            controller->PhaseEnded.Connect(this, &EndGameBehaviour::OnPhaseEnded));
     }
 }
 
 void EndGameBehaviour::OnDisable() {
-    for (auto& controller : _phaseList) {
-        if (controller) controller->PhaseEnded.Remove(this, &EndGameBehaviour::OnPhaseEnded);
-    }
+    _phaseEnded.clear();
 }
 
 void EndGameBehaviour::OnPhaseEnded() {

@@ -4,11 +4,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/Object.h"
-
-namespace Game::Scripts::Controllers {
-class EnemyController;
-}
 
 namespace Game::Scripts::Behaviours {
 
@@ -28,7 +23,7 @@ private:
 
     float _levelEndDelay = 0.5f;
 
-    std::vector<Engine::Ref<Controllers::EnemyController>> _phaseList;
+    std::vector<Engine::ScopedConnection> _phaseEnded;  // one per enemy controller
     bool _isGameEnded = false;
 };
 

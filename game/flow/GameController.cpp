@@ -89,19 +89,17 @@ void GameController::LoadMiniGame() {
     } else {
         replaceLevel();
     }
-    // Once each, even when a level run never reached its end.
-    RemoveRunListeners();
-    InGameController::GameStarted.Add(this, &GameController::OnGameStarted);
-    InGameController::GameEnded.Add(this, &GameController::OnGameEnded);
+    _gameStarted = InGameController::GameStarted.Connect(this, &GameController::OnGameStarted);
+    _gameEnded = InGameController::GameEnded.Connect(this, &GameController::OnGameEnded);
 }
 
 void GameController::OnGameStarted() {
-    InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
+    _gameStarted.Disconnect();
     FrameworkCalls::StartProgress();
 }
 
 void GameController::OnGameEnded(bool success) {
-    InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
+    _gameEnded.Disconnect();
     PlayerData& player = PlayerData::Instance();
     if (!player.FirstLevelCompleted()) {
         FrameworkCalls::ReportFirstLevelCompleted();
@@ -124,15 +122,6 @@ void GameController::OnApplicationPause(bool paused) {
 
 void GameController::OnApplicationQuit() {
     PlayerStats::SaveDirtyStats();
-}
-
-void GameController::OnDestroy() {
-    RemoveRunListeners();
-}
-
-void GameController::RemoveRunListeners() {
-    InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
-    InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
 }
 
 }  // namespace Game::Scripts::Controllers

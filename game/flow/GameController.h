@@ -27,7 +27,6 @@ public:
 
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<GameController> type);
 
@@ -41,9 +40,10 @@ private:
     void LoadMiniGame();
     void OnGameStarted();
     void OnGameEnded(bool success);
-    void RemoveRunListeners();
 
     bool _isInitialized = false;
+    // Each run's start and end are heard once; a new run replaces what the last left.
+    Engine::ScopedConnection _gameStarted, _gameEnded;
 };
 
 }  // namespace Game::Scripts::Controllers

@@ -96,22 +96,9 @@ void InGameController::Dispose() {
     _currentLevel = nullptr;
 }
 
-void InGameController::OnDestroy() {
-    UnRegisterEvents();
-}
-
-void InGameController::RegisterEvents() {
-    // One subscription, however often a level run is started.
-    UnRegisterEvents();
-    LevelBehaviour::Completed.Add(this, &InGameController::OnLevelCompleted);
-}
-
-void InGameController::UnRegisterEvents() {
-    LevelBehaviour::Completed.Remove(this, &InGameController::OnLevelCompleted);
-}
-
 void InGameController::StartGame() {
-    RegisterEvents();
+    // One subscription, however often a level run is started.
+    _levelCompleted = LevelBehaviour::Completed.Connect(this, &InGameController::OnLevelCompleted);
     GameStarted.Raise();
 }
 
@@ -124,7 +111,7 @@ void InGameController::OnLevelCompleted(bool isSuccess) {
 }
 
 void InGameController::EndGame(bool success) {
-    UnRegisterEvents();
+    _levelCompleted.Disconnect();
     KorvexCoroutine::EnumeratorExtensions::StartCoroutine(EndGameRoutine(success), false);
 }
 

@@ -42,8 +42,6 @@ public:
     // Destroys the current level's object.
     void Dispose();
 
-    void OnDestroy() override;
-
     static void RegisterSettings(Engine::ComponentTypeBuilder<InGameController> type);
 
 protected:
@@ -53,8 +51,6 @@ protected:
 
 private:
     const Engine::Template* GetLevelToLoad(int playerLevel);
-    void RegisterEvents();
-    void UnRegisterEvents();
     void OnLevelCompleted(bool isSuccess);
     void StartGame();
     void EndGame(bool success);
@@ -64,6 +60,7 @@ private:
     std::vector<std::string> _levelList;
     Engine::Ref<Behaviours::LevelBehaviour> _currentLevel;
     std::string _currentLevelName;
+    Engine::ScopedConnection _levelCompleted;
 
     static inline const KorvexLog::KorLog Log{"InGameController", KorvexLog::DebugLevels::Info};
 };

@@ -28,15 +28,11 @@ void LevelBehaviour::Awake() {
 }
 
 void LevelBehaviour::OnEnable() {
-    EndGameBehaviour::LevelSuccess.Add(this, &LevelBehaviour::Complete);
+    _levelSuccess = EndGameBehaviour::LevelSuccess.Connect(this, &LevelBehaviour::Complete);
 }
 
 void LevelBehaviour::OnDisable() {
-    EndGameBehaviour::LevelSuccess.Remove(this, &LevelBehaviour::Complete);
-}
-
-void LevelBehaviour::OnDestroy() {
-    EndGameBehaviour::LevelSuccess.Remove(this, &LevelBehaviour::Complete);
+    _levelSuccess.Disconnect();
 }
 
 void LevelBehaviour::Initialize(std::function<void()> onInitialized) {

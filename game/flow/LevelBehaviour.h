@@ -30,13 +30,13 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     const std::shared_ptr<Engine::Material>& Skybox() const { return _skybox; }
     static void RegisterSettings(Engine::ComponentTypeBuilder<LevelBehaviour> type);
 
 private:
     std::shared_ptr<Engine::Material> _skybox;
+    Engine::ScopedConnection _levelSuccess;
 };
 
 }  // namespace Game::Scripts::Behaviours

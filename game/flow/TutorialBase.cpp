@@ -57,7 +57,8 @@ void DragTutorial::Animate(std::function<void()> onComplete, const std::string& 
                            float speedMultiplier) {
     TutorialBase::Animate(std::move(onComplete), text, 1.0f);
     _swingX = 120;
-    if (InputControllerExists()) InputController::DragBegin.Add(this, &DragTutorial::OnDrag);
+    if (InputControllerExists())
+        _drag = InputController::DragBegin.Connect(this, &DragTutorial::OnDrag);
     Swing(speedMultiplier);
 }
 
@@ -80,15 +81,12 @@ void DragTutorial::Swing(float speedMultiplier) {
 }
 
 void DragTutorial::OnDrag(Vector3 /*direction*/) {
-    InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
+    _drag.Disconnect();
     OnFinish();
 }
 
 void DragTutorial::OnDisable() {
-    InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
-}
-void DragTutorial::OnDestroy() {
-    InputController::DragBegin.Remove(this, &DragTutorial::OnDrag);
+    _drag.Disconnect();
 }
 
 void TapTutorial::Animate(std::function<void()> onComplete, const std::string& text,
@@ -96,7 +94,8 @@ void TapTutorial::Animate(std::function<void()> onComplete, const std::string& t
     TutorialBase::Animate(std::move(onComplete), text, 1.0f);
     Transform* hand = Hand();
     if (hand) hand->SetLocalScale(_initialScale);
-    if (InputControllerExists()) InputController::PointerDown.Add(this, &TapTutorial::PointerDown);
+    if (InputControllerExists())
+        _pointerDown = InputController::PointerDown.Connect(this, &TapTutorial::PointerDown);
     if (!hand) return;
     Tweens::DOScale(*hand, hand->localScale() * 0.6f, (1 / speedMultiplier) * 0.4f)
         .SetEase(Ease::InExpo)
@@ -104,16 +103,13 @@ void TapTutorial::Animate(std::function<void()> onComplete, const std::string& t
 }
 
 void TapTutorial::PointerDown(Vector2 /*position*/) {
-    InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
+    _pointerDown.Disconnect();
     OnFinish();
     if (Transform* hand = Hand()) hand->SetLocalScale(_initialScale);
 }
 
 void TapTutorial::OnDisable() {
-    InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
-}
-void TapTutorial::OnDestroy() {
-    InputController::PointerDown.Remove(this, &TapTutorial::PointerDown);
+    _pointerDown.Disconnect();
 }
 
 void TutorialBase::RegisterSettings(ComponentTypeBuilder<TutorialBase> type) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
@@ -43,7 +44,6 @@ public:
     void Animate(std::function<void()> onComplete, const std::string& text,
                  float speedMultiplier) override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<DragTutorial> type);
 
@@ -52,6 +52,7 @@ private:
     void OnDrag(Engine::Vector3 direction);
 
     float _swingX = 120;
+    Engine::ScopedConnection _drag;
 };
 
 // The hand pulses until the player touches the screen.
@@ -60,7 +61,6 @@ public:
     void Animate(std::function<void()> onComplete, const std::string& text,
                  float speedMultiplier) override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<TapTutorial> type);
 
@@ -68,6 +68,7 @@ private:
     void PointerDown(Engine::Vector2 position);
 
     Engine::Vector3 _initialScale = Engine::Vector3::one();
+    Engine::ScopedConnection _pointerDown;
 };
 
 }  // namespace Game::Scripts::Utility::Tutorials
