@@ -18,22 +18,13 @@ void NoInternetOverlay::RegisterSettings(Engine::ComponentTypeBuilder<NoInternet
 void NoInternetOverlay::Open(
     std::shared_ptr<KorvexNavigation::Models::OverlayParams> overlayParams) {
     OverlayView::Open(std::move(overlayParams));
-    InternetConnectionController::StatusChanged.Remove(this,
-                                                       &NoInternetOverlay::OnInternetStatusChanged);
-    InternetConnectionController::StatusChanged.Add(this,
-                                                    &NoInternetOverlay::OnInternetStatusChanged);
+    _statusChanged = InternetConnectionController::StatusChanged.Connect(
+        this, &NoInternetOverlay::OnInternetStatusChanged);
 }
 
 void NoInternetOverlay::Close() {
     OverlayView::Close();
-    InternetConnectionController::StatusChanged.Remove(this,
-                                                       &NoInternetOverlay::OnInternetStatusChanged);
-}
-
-void NoInternetOverlay::OnDestroy() {
-    InternetConnectionController::StatusChanged.Remove(this,
-                                                       &NoInternetOverlay::OnInternetStatusChanged);
-    OverlayView::OnDestroy();
+    _statusChanged.Disconnect();
 }
 
 void NoInternetOverlay::OnInternetStatusChanged(bool hasConnection) {

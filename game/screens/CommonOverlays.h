@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/ComponentTypes.h"
+#include "engine/core/Connection.h"
 #include "navigation/models/CommonContentTypes.h"
 #include "navigation/views/OverlayView.h"
 
@@ -26,12 +27,13 @@ public:
     using OverlayView::Open;
     void Open(std::shared_ptr<KorvexNavigation::Models::OverlayParams> overlayParams) override;
     void Close() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<NoInternetOverlay> type);
 
 private:
     void OnInternetStatusChanged(bool hasConnection);
+
+    Engine::ScopedConnection _statusChanged;
 };
 
 }  // namespace Game::KorvexTemplates::UI::Common::Scripts

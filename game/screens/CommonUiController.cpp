@@ -83,16 +83,12 @@ void IDFAAuthorizationOverlay::RegisterSettings(
 }
 
 void IDFAAuthorizationOverlay::Awake() {
-    if (_allowButton) _allowButton->onClick.Add(this, &IDFAAuthorizationOverlay::AllowClicked);
-    if (_laterButton) _laterButton->onClick.Add(this, &IDFAAuthorizationOverlay::LaterClicked);
-}
-
-void IDFAAuthorizationOverlay::OnDestroy() {
-    if (_allowButton) _allowButton->onClick.Remove(this, &IDFAAuthorizationOverlay::AllowClicked);
-    if (_laterButton) _laterButton->onClick.Remove(this, &IDFAAuthorizationOverlay::LaterClicked);
-    KorGmIDFAController::AuthorizationStatusChanged().Remove(
-        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
-    OverlayView::OnDestroy();
+    if (_allowButton)
+        _allowClicked =
+            _allowButton->onClick.Connect(this, &IDFAAuthorizationOverlay::AllowClicked);
+    if (_laterButton)
+        _laterClicked =
+            _laterButton->onClick.Connect(this, &IDFAAuthorizationOverlay::LaterClicked);
 }
 
 void IDFAAuthorizationOverlay::Open(
@@ -102,9 +98,7 @@ void IDFAAuthorizationOverlay::Open(
     Engine::Preferences::Shared().SetInt(
         _totalShowCountKey,
         Game::Scripts::Helpers::Extensions::NumberExtensions::SaturatingAdd(TotalShowCount(), 1));
-    KorGmIDFAController::AuthorizationStatusChanged().Remove(
-        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
-    KorGmIDFAController::AuthorizationStatusChanged().Add(
+    _statusChanged = KorGmIDFAController::AuthorizationStatusChanged().Connect(
         this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
     OverlayView::Open(std::move(overlayParams));
     if (_headerText) _headerText->SetText(_headerString.Value);
@@ -112,8 +106,7 @@ void IDFAAuthorizationOverlay::Open(
 }
 
 void IDFAAuthorizationOverlay::Close() {
-    KorGmIDFAController::AuthorizationStatusChanged().Remove(
-        this, &IDFAAuthorizationOverlay::OnAuthorizationStatusChanged);
+    _statusChanged.Disconnect();
     OverlayView::Close();
 }
 
@@ -160,12 +153,8 @@ void UpdateRequiredPopup::RegisterSettings(Engine::ComponentTypeBuilder<UpdateRe
 }
 
 void UpdateRequiredPopup::Awake() {
-    if (_okButton) _okButton->onClick.Add(this, &UpdateRequiredPopup::OnOkButtonClicked);
-}
-
-void UpdateRequiredPopup::OnDestroy() {
-    if (_okButton) _okButton->onClick.Remove(this, &UpdateRequiredPopup::OnOkButtonClicked);
-    PopupView::OnDestroy();
+    if (_okButton)
+        _okClicked = _okButton->onClick.Connect(this, &UpdateRequiredPopup::OnOkButtonClicked);
 }
 
 void UpdateRequiredPopup::OnOkButtonClicked() {

@@ -75,7 +75,6 @@ public:
     static int TotalShowCount() { return Engine::Preferences::Shared().GetInt(_totalShowCountKey); }
 
     void Awake() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<IDFAAuthorizationOverlay> type);
 
@@ -95,6 +94,7 @@ private:
     KorvexGM::RemoteSettings::RemoteString _descriptionString{
         "idfaAuthorizationDesc", "97% of users want to see tailored ads."};
     std::shared_ptr<IDFAAuthorizationOverlayParams> _params;
+    Engine::ScopedConnection _allowClicked, _laterClicked, _statusChanged;
 
     static inline const KorvexLog::KorLog Log{"IDFAAuthorizationOverlay",
                                               KorvexLog::DebugLevels::Debug};
@@ -111,12 +111,12 @@ public:
     void OpeningAnimation() override;
 
     void Awake() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<UpdateRequiredPopup> type);
 
 private:
     Engine::Button* _okButton = nullptr;
+    Engine::ScopedConnection _okClicked;
 };
 
 }  // namespace Game::KorvexTemplates::UI::Common::Scripts

@@ -43,19 +43,10 @@ void CurrencyElement::ShowAmount(std::int32_t amount) {
 void CurrencyElement::Start() {
     _currentCoin = PlayerData::Instance().CurrencyAmount();
     ShowAmount(_currentCoin);
-    if (Plugins::VelStats::BaseStat* stat = CurrencyStat()) {
-        _statToken = stat->Changed.Add([this] { OnCoinChanged(); });
-        _listening = true;
-    }
-    Controllers::GameController::InsufficientFundOccured.Add(this, &CurrencyElement::ShakeElement);
-}
-
-void CurrencyElement::OnDestroy() {
-    if (_listening) {
-        if (Plugins::VelStats::BaseStat* stat = CurrencyStat()) stat->Changed.Remove(_statToken);
-    }
-    Controllers::GameController::InsufficientFundOccured.Remove(this,
-                                                                &CurrencyElement::ShakeElement);
+    if (Plugins::VelStats::BaseStat* stat = CurrencyStat())
+        _coinChanged = stat->Changed.Connect(this, &CurrencyElement::OnCoinChanged);
+    _insufficientFunds = Controllers::GameController::InsufficientFundOccured.Connect(
+        this, &CurrencyElement::ShakeElement);
 }
 
 void CurrencyElement::UpdateCoin() {

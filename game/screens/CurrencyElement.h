@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentTypes.h"
-#include "engine/core/Event.h"
+#include "engine/core/Connection.h"
 
 namespace Engine {
 class GameObject;
@@ -30,7 +30,6 @@ public:
     std::int32_t currentCoin() const { return _currentCoin; }
 
     void Start() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<CurrencyElement> type);
 
@@ -45,8 +44,7 @@ private:
 
     CoinBarPos _coinBarPos = CoinBarPos::None;
     std::int32_t _currentCoin = 0;
-    Engine::Event<>::Token _statToken = 0;
-    bool _listening = false;
+    Engine::ScopedConnection _coinChanged, _insufficientFunds;
 };
 
 }  // namespace Game::Scripts::Views::Elements

@@ -23,20 +23,12 @@ void DebugOptionsPage::RegisterSettings(Engine::ComponentTypeBuilder<DebugOption
 }
 
 void DebugOptionsPage::Awake() {
-    if (_levelDownButton) _levelDownButton->onClick.Add(this, &DebugOptionsPage::LevelDownClicked);
-    if (_levelUpButton) _levelUpButton->onClick.Add(this, &DebugOptionsPage::LevelUpClicked);
-    if (_clearButton) _clearButton->onClick.Add(this, &DebugOptionsPage::ClearPreferencesClicked);
-}
-
-void DebugOptionsPage::OnDestroy() {
-    if (_levelDownButton) {
-        _levelDownButton->onClick.Remove(this, &DebugOptionsPage::LevelDownClicked);
-    }
-    if (_levelUpButton) _levelUpButton->onClick.Remove(this, &DebugOptionsPage::LevelUpClicked);
-    if (_clearButton) {
-        _clearButton->onClick.Remove(this, &DebugOptionsPage::ClearPreferencesClicked);
-    }
-    OverlayView::OnDestroy();
+    if (_levelDownButton)
+        _levelDown = _levelDownButton->onClick.Connect(this, &DebugOptionsPage::LevelDownClicked);
+    if (_levelUpButton)
+        _levelUp = _levelUpButton->onClick.Connect(this, &DebugOptionsPage::LevelUpClicked);
+    if (_clearButton)
+        _clear = _clearButton->onClick.Connect(this, &DebugOptionsPage::ClearPreferencesClicked);
 }
 
 void DebugOptionsPage::Open(

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentTypes.h"
+#include "engine/core/Connection.h"
 #include "navigation/views/OverlayView.h"
 
 namespace Engine {
@@ -32,7 +33,6 @@ public:
     const std::string& Shown() const;
 
     void Awake() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<DebugOptionsPage> type);
 
@@ -43,6 +43,7 @@ private:
     Engine::Button* _levelDownButton = nullptr;
     Engine::Button* _levelUpButton = nullptr;
     Engine::Button* _clearButton = nullptr;
+    Engine::ScopedConnection _levelDown, _levelUp, _clear;
 };
 
 // Opens the debug options page when the D key goes down, and closes it on the next press.

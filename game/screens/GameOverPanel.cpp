@@ -30,19 +30,12 @@ void GameOverPanel::RegisterSettings(Engine::ComponentTypeBuilder<GameOverPanel>
 
 void GameOverPanel::Awake() {
     if (_regularClaimButton) {
-        _regularClaimButton->onClick.Add(this, &GameOverPanel::OnRegularClaimButtonClicked);
+        _claimClicked =
+            _regularClaimButton->onClick.Connect(this, &GameOverPanel::OnRegularClaimButtonClicked);
     }
     if (_regularRetryButton) {
-        _regularRetryButton->onClick.Add(this, &GameOverPanel::OnRegularRetryButtonClicked);
-    }
-}
-
-void GameOverPanel::OnDestroy() {
-    if (_regularClaimButton) {
-        _regularClaimButton->onClick.Remove(this, &GameOverPanel::OnRegularClaimButtonClicked);
-    }
-    if (_regularRetryButton) {
-        _regularRetryButton->onClick.Remove(this, &GameOverPanel::OnRegularRetryButtonClicked);
+        _retryClicked =
+            _regularRetryButton->onClick.Connect(this, &GameOverPanel::OnRegularRetryButtonClicked);
     }
 }
 

@@ -47,7 +47,6 @@ public:
     Engine::Text* ScoreText() const { return _scoreText; }
 
     void Awake() override;
-    void OnDestroy() override;
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<GameOverPanel> type);
 
@@ -66,6 +65,7 @@ private:
     Engine::Button* _regularClaimButton = nullptr;
     Engine::Button* _regularRetryButton = nullptr;
     std::shared_ptr<Screens::GameOverPanelParams> _params;
+    Engine::ScopedConnection _claimClicked, _retryClicked;
 
     static inline const KorvexLog::KorLog Log{"GameOverPanel", KorvexLog::DebugLevels::Info};
 };
