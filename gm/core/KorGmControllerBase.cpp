@@ -122,13 +122,8 @@ void KorGmControllerBase::OnAwake() {
                                            _gameSettings.SubscriptionEnabled,
                                            _gameSettings.PersistentProgressEnabled));
     _liveTune = KorGm::LiveTune();
-    _liveTune->QualitySettingsApplied.Add(this, &KorGmControllerBase::OnQualitySettingsApplied);
-}
-
-void KorGmControllerBase::OnDestroy() {
-    if (_liveTune)
-        _liveTune->QualitySettingsApplied.Remove(this,
-                                                 &KorGmControllerBase::OnQualitySettingsApplied);
+    _qualitySettingsApplied = _liveTune->QualitySettingsApplied.Connect(
+        this, &KorGmControllerBase::OnQualitySettingsApplied);
 }
 
 void KorGmControllerBase::Start() {

@@ -56,7 +56,6 @@ public:
 
 protected:
     void OnAwake() override;
-    void OnDestroy() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool hasFocus) override;
@@ -76,6 +75,7 @@ private:
     void CheckClientVersion();
 
     KorGmLiveTune* _liveTune = nullptr;
+    Engine::ScopedConnection _qualitySettingsApplied;
 };
 
 }  // namespace KorvexGM

@@ -44,9 +44,12 @@ KorGmPlayerProgress::KorGmPlayerProgress(bool persistentProgressEnabled)
         [this](const KorGm::Parameters&, const Models::KorGmGameSettings& settings) {
             _isTrackProgressActive = settings.TrackProgress();
         });
-    KorGmControllerBase::PauseStateChanged().Add(this, &KorGmPlayerProgress::OnPauseStateChanged);
-    KorGmControllerBase::FocusStateChanged().Add(this, &KorGmPlayerProgress::OnFocusStateChanged);
-    KorGmControllerBase::ApplicationQuit().Add(this, &KorGmPlayerProgress::OnApplicationQuit);
+    _pauseStateChanged = KorGmControllerBase::PauseStateChanged().Connect(
+        this, &KorGmPlayerProgress::OnPauseStateChanged);
+    _focusStateChanged = KorGmControllerBase::FocusStateChanged().Connect(
+        this, &KorGmPlayerProgress::OnFocusStateChanged);
+    _applicationQuit = KorGmControllerBase::ApplicationQuit().Connect(
+        this, &KorGmPlayerProgress::OnApplicationQuit);
     if (Prefs().GetInt(GameStartKey) != 1) StartProgress(std::string(GameStartStepName));
     RestoreProgress();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/routines/Routine.h"
 #include "foundation/log/KorLog.h"
 #include "foundation/singleton/SerializableDictionary.h"
@@ -104,6 +105,7 @@ private:
     bool _isTrackProgressActive = false;
     bool _isPersistent;
     bool _sendAfterInitializedRegistered = false;
+    Engine::ScopedConnection _pauseStateChanged, _focusStateChanged, _applicationQuit;
 };
 
 }  // namespace KorvexGM

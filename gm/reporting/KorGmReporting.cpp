@@ -17,17 +17,17 @@ using Models::ImpressionData;
 
 KorGmReporting::KorGmReporting() {
     KorGm::DoAfterInitialized([this] {
-        KorGmControllerBase::PauseStateChanged().Add(this, &KorGmReporting::OnPauseStateChanged);
+        _pauseStateChanged = KorGmControllerBase::PauseStateChanged().Connect(
+            this, &KorGmReporting::OnPauseStateChanged);
         Log.Debug("Initial session date set!");
         _stopwatch.Start();
     });
-    KorGmConfig::AdvertisingIdReceived().Add(this, &KorGmReporting::OnAdvertisingIdReceived);
+    _advertisingIdReceived = KorGmConfig::AdvertisingIdReceived().Connect(
+        this, &KorGmReporting::OnAdvertisingIdReceived);
     if (KorGmIDFAController::IDFAAuthorizationStatus() ==
         Models::IDFAAuthorizationStatus::NotDetermined) {
-        _authorizationToken = KorGmIDFAController::AuthorizationStatusChanged().Add(
-            [this](Models::IDFAAuthorizationStatus status) {
-                OnAuthorizationStatusChanged(status);
-            });
+        _authorizationStatusChanged = KorGmIDFAController::AuthorizationStatusChanged().Connect(
+            this, &KorGmReporting::OnAuthorizationStatusChanged);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/core/Value.h"
 #include "engine/platform/Stopwatch.h"
 #include "engine/routines/Routine.h"
@@ -90,7 +91,8 @@ private:
     std::string _paymentRoutineKey;
     // The token last given to UpdatePushToken: the only one worth retrying.
     std::string _latestPushToken;
-    uint64_t _authorizationToken = 0;
+    Engine::ScopedConnection _pauseStateChanged, _advertisingIdReceived,
+        _authorizationStatusChanged;
 };
 
 }  // namespace KorvexGM

@@ -246,7 +246,7 @@ void KorGmReporting::OnAdvertisingIdReceived() {
 }
 
 void KorGmReporting::OnAuthorizationStatusChanged(Models::IDFAAuthorizationStatus status) {
-    KorGmIDFAController::AuthorizationStatusChanged().Remove(_authorizationToken);
+    _authorizationStatusChanged.Disconnect();
     if (status == Models::IDFAAuthorizationStatus::Authorized) UpdatePlayerAdvertisingId();
 }
 

@@ -19,24 +19,17 @@ std::shared_ptr<Engine::Value> ParseObject(std::string_view text) {
 }  // namespace
 
 KorGmRemoteSettings::KorGmRemoteSettings()
-    : _initializedEvent(&KorGm::Initialized()), _statusEvent(&KorGm::StatusChanged()) {
-    _initializedEvent->Add(this, &KorGmRemoteSettings::VelGmOnInitialized);
-    _statusEvent->Add(this, &KorGmRemoteSettings::VelGmOnStatusChanged);
-}
-
-KorGmRemoteSettings::~KorGmRemoteSettings() {
-    Unsubscribe();
-}
+    : _initialized(KorGm::Initialized().Connect(this, &KorGmRemoteSettings::VelGmOnInitialized)),
+      _statusChanged(
+          KorGm::StatusChanged().Connect(this, &KorGmRemoteSettings::VelGmOnStatusChanged)) {}
 
 void KorGmRemoteSettings::Unsubscribe() {
-    if (_listeningToInitialized)
-        _initializedEvent->Remove(this, &KorGmRemoteSettings::VelGmOnInitialized);
-    if (_listeningToStatus) _statusEvent->Remove(this, &KorGmRemoteSettings::VelGmOnStatusChanged);
-    _listeningToInitialized = _listeningToStatus = false;
+    _initialized.Disconnect();
+    _statusChanged.Disconnect();
 }
 
 void KorGmRemoteSettings::InitializeWithoutService() {
-    if (!_listeningToStatus) return;
+    if (!_statusChanged.Connected()) return;
     Unsubscribe();
     InitializeInOfflineMode();
 }
@@ -45,8 +38,7 @@ void KorGmRemoteSettings::VelGmOnStatusChanged(InitializationStatus status) {
     if (status != InitializationStatus::WaitingToConnectInternet &&
         status != InitializationStatus::Failed)
         return;
-    _statusEvent->Remove(this, &KorGmRemoteSettings::VelGmOnStatusChanged);
-    _listeningToStatus = false;
+    _statusChanged.Disconnect();
     InitializeInOfflineMode();
 }
 

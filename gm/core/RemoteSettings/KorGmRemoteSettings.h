@@ -16,7 +16,6 @@ public:
     static constexpr const char* _remoteSettingsKey = "settings";
 
     KorGmRemoteSettings();
-    ~KorGmRemoteSettings() override;
     KorGmRemoteSettings(const KorGmRemoteSettings&) = delete;
     KorGmRemoteSettings& operator=(const KorGmRemoteSettings&) = delete;
 
@@ -43,10 +42,7 @@ private:
 
     std::shared_ptr<Engine::Value> _settings =
         std::make_shared<Engine::Value>(Engine::Value::Map());
-    Engine::Event<const KorGm::Parameters&, const Models::KorGmGameSettings&>* _initializedEvent;
-    Engine::Event<Models::InitializationStatus>* _statusEvent;
-    bool _listeningToInitialized = true;
-    bool _listeningToStatus = true;
+    Engine::ScopedConnection _initialized, _statusChanged;
 };
 
 }  // namespace KorvexGM::RemoteSettings
