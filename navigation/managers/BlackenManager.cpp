@@ -55,25 +55,14 @@ void BlackenManager::Awake() {
     _overlays = Nav::Overlay();
     _popups = Nav::Popup();
     if (OverlayManager* overlays = _overlays.get()) {
-        overlays->Opening.Add(this, &BlackenManager::OverlayOnOpening);
-        overlays->Closed.Add(this, &BlackenManager::OverlayOnClosed);
+        _listening.push_back(overlays->Opening.Connect(this, &BlackenManager::OverlayOnOpening));
+        _listening.push_back(overlays->Closed.Connect(this, &BlackenManager::OverlayOnClosed));
     }
     if (PopupManager* popups = _popups.get()) {
-        popups->Opening.Add(this, &BlackenManager::PopupOnOpening);
-        popups->Closed.Add(this, &BlackenManager::PopupOnClosed);
-        popups->AllPopupsClosed.Add(this, &BlackenManager::PopupOnAllPopupsClosed);
-    }
-}
-
-void BlackenManager::OnDestroy() {
-    if (OverlayManager* overlays = _overlays.get()) {
-        overlays->Opening.Remove(this, &BlackenManager::OverlayOnOpening);
-        overlays->Closed.Remove(this, &BlackenManager::OverlayOnClosed);
-    }
-    if (PopupManager* popups = _popups.get()) {
-        popups->Opening.Remove(this, &BlackenManager::PopupOnOpening);
-        popups->Closed.Remove(this, &BlackenManager::PopupOnClosed);
-        popups->AllPopupsClosed.Remove(this, &BlackenManager::PopupOnAllPopupsClosed);
+        _listening.push_back(popups->Opening.Connect(this, &BlackenManager::PopupOnOpening));
+        _listening.push_back(popups->Closed.Connect(this, &BlackenManager::PopupOnClosed));
+        _listening.push_back(
+            popups->AllPopupsClosed.Connect(this, &BlackenManager::PopupOnAllPopupsClosed));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Object.h"
 
 namespace KorvexNavigation {
@@ -33,7 +34,6 @@ public:
     static void RegisterSettings(Engine::ComponentTypeBuilder<BlackenManager> type);
 
     void Awake() override;
-    void OnDestroy() override;
 
     void OverlayOnOpening(const std::string& contentType);
     void PopupOnOpening(const std::string& contentType);
@@ -57,6 +57,8 @@ private:
 
     Engine::Ref<OverlayManager> _overlays;
     Engine::Ref<PopupManager> _popups;
+    // To the managers' opening and closing reports.
+    std::vector<Engine::ScopedConnection> _listening;
 };
 
 }  // namespace KorvexNavigation

@@ -98,16 +98,11 @@ ContentBase* ContentManagerBase::Initialize(std::shared_ptr<Models::ContentParam
     _activeParams = std::move(params);
     _activeView = view;
     ActiveViewChanged.Raise(contentType);
-    // Removed first: a view that never reports opened must not collect a listener per open.
-    StopListening(*view);
-    view->Opened.Add(this, &ContentManagerBase::ContentOpened);
-    view->Closed.Add(this, &ContentManagerBase::ContentClosed);
+    // Replaced, not added: a view that never reports opened must not collect a listener per
+    // open.
+    _viewOpened = view->Opened.Connect(this, &ContentManagerBase::ContentOpened);
+    _viewClosed = view->Closed.Connect(this, &ContentManagerBase::ContentClosed);
     return view;
-}
-
-void ContentManagerBase::StopListening(ContentBase& view) {
-    view.Opened.Remove(this, &ContentManagerBase::ContentOpened);
-    view.Closed.Remove(this, &ContentManagerBase::ContentClosed);
 }
 
 void ContentManagerBase::Close() {
@@ -120,13 +115,12 @@ void ContentManagerBase::CloseAndDo(std::function<void()> onClosed) {
         return;
     }
     if (onClosed) _doAfterCloseAction = std::move(onClosed);
-    Closed.Remove(this, &ContentManagerBase::OnPreviousContentClosed);
-    Closed.Add(this, &ContentManagerBase::OnPreviousContentClosed);
+    _previousClosed = Closed.Connect(this, &ContentManagerBase::OnPreviousContentClosed);
     Close();
 }
 
 void ContentManagerBase::OnPreviousContentClosed(const std::string& /*closedContentType*/) {
-    Closed.Remove(this, &ContentManagerBase::OnPreviousContentClosed);
+    _previousClosed.Disconnect();
     Engine::Ref<ContentManagerBase> self(this);
     KorvexCoroutine::CoroutineController::DoAfterFixedUpdate([self] {
         ContentManagerBase* manager = self.get();
@@ -143,7 +137,7 @@ void ContentManagerBase::ContentOpened() {
         Log.Error("ActiveView is NULL!");
         return;
     }
-    view->Opened.Remove(this, &ContentManagerBase::ContentOpened);
+    _viewOpened.Disconnect();
     const std::string contentType = _activeParams->ContentType;
     Opened.Raise(contentType);
     Log.Info("Content Opened: " + contentType);
@@ -156,7 +150,8 @@ void ContentManagerBase::ContentClosed(bool /*isSuccess*/) {
         return;
     }
     const std::string contentType = _activeParams->ContentType;
-    StopListening(*view);
+    _viewOpened.Disconnect();
+    _viewClosed.Disconnect();
     _activeParams.reset();
     _activeView = nullptr;
     Closed.Raise(contentType);
@@ -164,10 +159,6 @@ void ContentManagerBase::ContentClosed(bool /*isSuccess*/) {
 
 bool ContentManagerBase::CompareActiveContentType(const std::string& contentType) const {
     return ActiveView() && ActiveView()->ContentType == contentType;
-}
-
-void ContentManagerBase::OnDestroy() {
-    if (ContentBase* view = ActiveView()) StopListening(*view);
 }
 
 }  // namespace KorvexNavigation

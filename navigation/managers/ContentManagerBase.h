@@ -77,7 +77,6 @@ public:
 
     // Records the class of every defined view.
     void Start() override;
-    void OnDestroy() override;
 
 protected:
     // True when params would pass Initialize (logs the same errors when not).
@@ -92,13 +91,13 @@ private:
     ContentBase* FindDefinition(const std::string& contentType) const;
     ContentBase* FindDefinitionByClass(const std::type_info& type) const;
     void OnPreviousContentClosed(const std::string& closedContentType);
-    void StopListening(ContentBase& view);
 
     std::map<std::type_index, std::string> _typeDictionary;
     std::shared_ptr<Models::ContentParams> _activeParams;
     Engine::Ref<ContentBase> _activeView;
     std::function<void()> _doAfterCloseAction;
     ContentDefinitionDictionary _noDefinitions;
+    Engine::ScopedConnection _viewOpened, _viewClosed, _previousClosed;
 };
 
 }  // namespace KorvexNavigation

@@ -125,23 +125,14 @@ bool PopupManager::ShouldOpen(bool shouldRegisterForPanelOpen) {
 }
 
 void PopupManager::WaitForNextPanel() {
-    StopWaitingForPanel();
-    if (PanelManager* panels = Nav::Panel()) {
-        _waitedPanelManager = panels;
-        panels->Opened.Add(this, &PopupManager::PanelOnOpened);
-    }
+    _panelOpened.Disconnect();
+    if (PanelManager* panels = Nav::Panel())
+        _panelOpened = panels->Opened.Connect(this, &PopupManager::PanelOnOpened);
     StopOpenFromQueue();
 }
 
-void PopupManager::StopWaitingForPanel() {
-    if (PanelManager* panels = _waitedPanelManager.get()) {
-        panels->Opened.Remove(this, &PopupManager::PanelOnOpened);
-    }
-    _waitedPanelManager = nullptr;
-}
-
 void PopupManager::PanelOnOpened(const std::string& /*contentType*/) {
-    StopWaitingForPanel();
+    _panelOpened.Disconnect();
     StartOpenFromQueue(false);
 }
 
@@ -183,10 +174,8 @@ void PopupManager::OpenFront(bool skipAnimations) {
         PanelView* panel = panels ? panels->ActivePanelView() : nullptr;
         auto* animations = dynamic_cast<IPanelAnimationsHandler*>(panel);
         if (animations && !animations->IsAnimationsFinished()) {
-            StopWaitingForPanelAnimations();
-            _animatingPanel = panel;
-            animations->AllAnimationsFinished.Add(this,
-                                                  &PopupManager::OnAllPanelAnimationsFinished);
+            _panelAnimationsFinished = animations->AllAnimationsFinished.Connect(
+                this, &PopupManager::OnAllPanelAnimationsFinished);
             return;
         }
     }
@@ -200,16 +189,8 @@ void PopupManager::OpenFront(bool skipAnimations) {
     if (!opened && !ActiveView()) StartOpenFromQueue(false);
 }
 
-void PopupManager::StopWaitingForPanelAnimations() {
-    auto* animations = dynamic_cast<IPanelAnimationsHandler*>(_animatingPanel.get());
-    if (animations) {
-        animations->AllAnimationsFinished.Remove(this, &PopupManager::OnAllPanelAnimationsFinished);
-    }
-    _animatingPanel = nullptr;
-}
-
 void PopupManager::OnAllPanelAnimationsFinished(bool /*isSkipped*/) {
-    StopWaitingForPanelAnimations();
+    _panelAnimationsFinished.Disconnect();
     StartOpenFromQueue(true);
 }
 
@@ -326,12 +307,6 @@ void PopupManager::Start() {
     ContentManagerBase::Start();
     Engine::Canvas* layer = Engine::Canvas::Enclosing(transform());
     _parentOrder = layer ? layer->sortingOrder() : 0;
-}
-
-void PopupManager::OnDestroy() {
-    StopWaitingForPanel();
-    StopWaitingForPanelAnimations();
-    ContentManagerBase::OnDestroy();
 }
 
 }  // namespace KorvexNavigation

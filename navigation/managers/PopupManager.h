@@ -71,7 +71,6 @@ public:
     PopupView* FindPopupView(const std::string& contentType) const;
 
     void Start() override;
-    void OnDestroy() override;
 
 protected:
     bool AcceptsView(const ContentBase& view) const override;
@@ -91,10 +90,8 @@ private:
     // Closes a popup whose open or restore failed, so that it reports closed.
     void DropFailedPopup(PopupView& popup);
     void WaitForNextPanel();
-    void StopWaitingForPanel();
     void PanelOnOpened(const std::string& contentType);
     void OnAllPanelAnimationsFinished(bool isSkipped);
-    void StopWaitingForPanelAnimations();
 
     PanelBlackListDictionary _panelBlackListDictionary;
     ListContainer _noDuplicateList;
@@ -102,8 +99,7 @@ private:
     int32_t _parentOrder = 0;
     // The popup asked to close and not yet reported closed.
     Engine::Ref<PopupView> _closingView;
-    Engine::Ref<PanelView> _animatingPanel;
-    Engine::Ref<PanelManager> _waitedPanelManager;
+    Engine::ScopedConnection _panelOpened, _panelAnimationsFinished;
 };
 
 }  // namespace KorvexNavigation

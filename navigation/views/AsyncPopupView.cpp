@@ -129,27 +129,18 @@ void AsyncPopupView::OnContentFinished(bool isStopped) {
         return;
     }
     OverlayManager* overlays = _loadingOverlayManager.get();
-    StopListeningToOverlays();
-    _listenedOverlayManager = overlays;
-    overlays->Closed.Add(this, &AsyncPopupView::OnLoadingPopupClosed);
+    _loadingOverlayClosed = overlays->Closed.Connect(this, &AsyncPopupView::OnLoadingPopupClosed);
     overlays->Close();
 }
 
 void AsyncPopupView::OnLoadingPopupClosed(const std::string& contentType) {
     if (contentType != _popupParams->LoadingOverlayContentType) return;
-    StopListeningToOverlays();
+    _loadingOverlayClosed.Disconnect();
     _loadingOverlayOpened = false;
     if (!_contentInitialized) return;
     Open(std::shared_ptr<Models::PopupParams>(_popupParams));
     SetCloseButtonVisibility(false);
     OpeningAnimation();
-}
-
-void AsyncPopupView::StopListeningToOverlays() {
-    if (OverlayManager* overlays = _listenedOverlayManager.get()) {
-        overlays->Closed.Remove(this, &AsyncPopupView::OnLoadingPopupClosed);
-    }
-    _listenedOverlayManager = nullptr;
 }
 
 void AsyncPopupView::StopPreparation() {
@@ -180,11 +171,6 @@ void AsyncPopupView::OnOpened() {
 void AsyncPopupView::CloseButtonClicked() {
     if (!_popupOpened) return;
     PopupView::CloseButtonClicked();
-}
-
-void AsyncPopupView::OnDestroy() {
-    StopListeningToOverlays();
-    PopupView::OnDestroy();
 }
 
 }  // namespace KorvexNavigation

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Connection.h"
 #include "engine/core/Object.h"
 #include "engine/platform/DateTime.h"
 #include "engine/routines/Routine.h"
@@ -37,8 +38,6 @@ public:
     // The routine that prepares the content; by default it waits one frame.
     virtual Engine::Routine InitializeContent();
 
-    void OnDestroy() override;
-
 protected:
     const KorvexLog::KorLog _log{"AsyncPopupView", KorvexLog::DebugLevels::Info};
 
@@ -54,7 +53,6 @@ private:
     void StopRoutine(const std::string& key);
     // Stops a preparation that has not finished: its routines and its own loading overlay.
     void StopPreparation();
-    void StopListeningToOverlays();
 
     std::shared_ptr<Models::AsyncPopupParams> _popupParams;
     bool _contentInitialized = false;
@@ -64,7 +62,7 @@ private:
     std::string _waitTimerRoutineKey;
     Engine::Ref<OverlayManager> _loadingOverlayManager;
     bool _loadingOverlayOpened = false;
-    Engine::Ref<OverlayManager> _listenedOverlayManager;
+    Engine::ScopedConnection _loadingOverlayClosed;
 };
 
 }  // namespace KorvexNavigation
