@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
@@ -15,25 +16,20 @@ inline bool IsShowing(const Engine::Ref<Engine::Button>& button) {
     return button && button->gameObject().activeSelf();
 }
 
-// Sets the button and its decorations active or inactive and adds or removes the view's
-// listener; nothing without a button. Removed first, so that showing the button twice still
+// Sets the button and its decorations active or inactive and connects the view's listener
+// in `clicked` or disconnects it; nothing without a button. Showing the button twice still
 // leaves one listener.
 template <class View>
 void SetVisibility(View& view, Engine::Button* button,
-                   const std::vector<Engine::Ref<Engine::GameObject>>& elements,
-                   bool willBeOpened) {
+                   const std::vector<Engine::Ref<Engine::GameObject>>& elements, bool willBeOpened,
+                   Engine::ScopedConnection& clicked) {
     if (!button) return;
     for (const auto& element : elements) {
         if (Engine::GameObject* o = element.get()) o->SetActive(willBeOpened);
     }
     button->gameObject().SetActive(willBeOpened);
-    button->onClick.Remove(&view, &View::CloseButtonClicked);
-    if (willBeOpened) button->onClick.Add(&view, &View::CloseButtonClicked);
-}
-
-template <class View>
-void StopListening(View& view, Engine::Button* button) {
-    if (button) button->onClick.Remove(&view, &View::CloseButtonClicked);
+    clicked.Disconnect();
+    if (willBeOpened) clicked = button->onClick.Connect(&view, &View::CloseButtonClicked);
 }
 
 }  // namespace KorvexNavigation::CloseButtons

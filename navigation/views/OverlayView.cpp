@@ -45,11 +45,8 @@ void OverlayView::CloseButtonClicked() {
 }
 
 void OverlayView::SetCloseButtonVisibility(bool willBeOpened) {
-    CloseButtons::SetVisibility(*this, CloseButton.get(), _closeButtonElements, willBeOpened);
-}
-
-void OverlayView::OnDestroy() {
-    CloseButtons::StopListening(*this, CloseButton.get());
+    CloseButtons::SetVisibility(*this, CloseButton.get(), _closeButtonElements, willBeOpened,
+                                _closeClicked);
 }
 
 }  // namespace KorvexNavigation

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
@@ -31,8 +32,6 @@ public:
     // Hides the close button, deactivates and reports closed.
     void Close() override;
 
-    void OnDestroy() override;
-
     // The settings of every overlay and of every view.
     static void RegisterSettings(Engine::ComponentTypeBuilder<OverlayView> type);
 
@@ -42,6 +41,7 @@ protected:
 
 private:
     std::shared_ptr<Models::OverlayParams> _overlayParams;
+    Engine::ScopedConnection _closeClicked;
 };
 
 }  // namespace KorvexNavigation

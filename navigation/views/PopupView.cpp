@@ -69,11 +69,8 @@ void PopupView::CleanCloseCallback() {
 }
 
 void PopupView::SetCloseButtonVisibility(bool willBeOpened) {
-    CloseButtons::SetVisibility(*this, CloseButton.get(), _closeButtonElements, willBeOpened);
-}
-
-void PopupView::OnDestroy() {
-    CloseButtons::StopListening(*this, CloseButton.get());
+    CloseButtons::SetVisibility(*this, CloseButton.get(), _closeButtonElements, willBeOpened,
+                                _closeClicked);
 }
 
 }  // namespace KorvexNavigation

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
@@ -48,10 +49,11 @@ public:
     // listener; does nothing without a close button.
     void SetCloseButtonVisibility(bool willBeOpened);
 
-    void OnDestroy() override;
-
     // The settings of every popup and of every view.
     static void RegisterSettings(Engine::ComponentTypeBuilder<PopupView> type);
+
+private:
+    Engine::ScopedConnection _closeClicked;
 };
 
 }  // namespace KorvexNavigation
