@@ -15,16 +15,16 @@ namespace Game::Scripts::Controllers {
 // the list changes.
 class BulletController : public Engine::Component {
 public:
-    static BulletController* Instance() { return s_instance.get(); }
+    static BulletController* Instance() { return _instance.get(); }
 
     std::vector<Behaviours::BulletBehaviour*> ActiveBullets;
 
     void Activate(Behaviours::BulletBehaviour& bullet, bool state);
 
-    void Awake() override { s_instance = this; }
+    void Awake() override { _instance = this; }
 
 private:
-    static inline Engine::Ref<BulletController> s_instance;
+    static inline Engine::Ref<BulletController> _instance;
 };
 
 }  // namespace Game::Scripts::Controllers

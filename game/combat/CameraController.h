@@ -13,12 +13,12 @@ namespace Game::Scripts::Controllers {
 // and ends a shot by respawning the used power-up gates.
 class CameraController : public Engine::Component {
 public:
-    static CameraController* Instance() { return s_instance.get(); }
+    static CameraController* Instance() { return _instance.get(); }
 
     // The last bullet in flight has ended.
     void OnShootEnded();
 
-    void Awake() override { s_instance = this; }
+    void Awake() override { _instance = this; }
     void OnEnable() override;
     void Update() override;
 
@@ -31,7 +31,7 @@ private:
     int _lowPriority = 1;
     int _highPriority = 10;
 
-    static inline Engine::Ref<CameraController> s_instance;
+    static inline Engine::Ref<CameraController> _instance;
     bool _firstCamEnabled = false;
 };
 

@@ -11,7 +11,7 @@ namespace Game::Scripts::Controllers {
 using Engine::FindObjectOfType;
 
 void EnemyController::Awake() {
-    s_instance = this;
+    _instance = this;
     EnemyList = gameObject().GetComponentsInChildren<Behaviours::EnemyBehaviour>();
     _player = FindObjectOfType<Behaviours::PlayerBehaviour>();
 }

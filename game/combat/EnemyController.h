@@ -17,7 +17,7 @@ namespace Game::Scripts::Controllers {
 // raised when the last of them dies.
 class EnemyController : public Engine::Component {
 public:
-    static EnemyController* Instance() { return s_instance.get(); }
+    static EnemyController* Instance() { return _instance.get(); }
 
     Engine::Event<> PhaseEnded;
     std::vector<Behaviours::EnemyBehaviour*> EnemyList;
@@ -28,7 +28,7 @@ public:
     void Awake() override;
 
 private:
-    static inline Engine::Ref<EnemyController> s_instance;
+    static inline Engine::Ref<EnemyController> _instance;
     Engine::Ref<Behaviours::PlayerBehaviour> _player;
 };
 

@@ -18,7 +18,7 @@ Image* SlotIcon(Transform& slot) {
 }  // namespace
 
 void MagazineController::Awake() {
-    s_instance = this;
+    _instance = this;
     if (transform().childCount() > 0) _magazine = &transform().GetChild(0)->gameObject();
 }
 

@@ -9,7 +9,7 @@ namespace Game::Scripts::Controllers {
 // slot a bullet, and each slot's first child carries the icon image.
 class MagazineController : public Engine::Component {
 public:
-    static MagazineController* Instance() { return s_instance.get(); }
+    static MagazineController* Instance() { return _instance.get(); }
 
     int RemainingBullets = 3;
 
@@ -21,7 +21,7 @@ public:
     void Awake() override;
 
 private:
-    static inline Engine::Ref<MagazineController> s_instance;
+    static inline Engine::Ref<MagazineController> _instance;
     Engine::GameObject* _magazine = nullptr;
 };
 

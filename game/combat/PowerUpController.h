@@ -18,12 +18,12 @@ namespace Game::Scripts::Controllers {
 // Replaces the used gates by fresh copies of the same value when a shot is over.
 class PowerUpController : public Engine::Component {
 public:
-    static PowerUpController* Instance() { return s_instance.get(); }
+    static PowerUpController* Instance() { return _instance.get(); }
 
     void RespawnPowerUps();
     void RespawnPowerUp(Behaviours::PowerUpBehaviour& gate, int value);
 
-    void Awake() override { s_instance = this; }
+    void Awake() override { _instance = this; }
     void OnEnable() override { RefreshList(); }
 
     static void RegisterSettings(Engine::ComponentTypeBuilder<PowerUpController> type);
@@ -34,7 +34,7 @@ private:
     // The gate that respawns copy.
     const Engine::Template* _powerUpPrefab = nullptr;
 
-    static inline Engine::Ref<PowerUpController> s_instance;
+    static inline Engine::Ref<PowerUpController> _instance;
     std::vector<Engine::Ref<Behaviours::PowerUpBehaviour>> _powerUpList;
 };
 

@@ -18,11 +18,11 @@ void CrossfadeBehaviour::RegisterSettings(Engine::ComponentTypeBuilder<Crossfade
 
 void CrossfadeBehaviour::Awake() {
     if (!_triggered) gameObject().SetActive(false);
-    if (s_instance && s_instance.get() != this) {
+    if (_instance && _instance.get() != this) {
         Engine::Destroy(gameObject());
         return;
     }
-    s_instance = this;
+    _instance = this;
 }
 
 Engine::Image* CrossfadeBehaviour::GetImage() {

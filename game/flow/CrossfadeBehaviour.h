@@ -18,7 +18,7 @@ namespace Game::Scripts::Behaviours {
 // out once the new one is ready, on unscaled time.
 class CrossfadeBehaviour : public Engine::Component {
 public:
-    static CrossfadeBehaviour* Instance() { return s_instance.get(); }
+    static CrossfadeBehaviour* Instance() { return _instance.get(); }
 
     // Seconds of the fade-in, and of a fade-out from a fully shown cover.
     float CrossfadeIn = 0.3f;
@@ -37,7 +37,7 @@ private:
     Engine::Image* GetImage();
     void FinishRunningTween();
 
-    static inline Engine::Ref<CrossfadeBehaviour> s_instance;
+    static inline Engine::Ref<CrossfadeBehaviour> _instance;
     Engine::Image* _image = nullptr;
     Engine::Color _openColor;
     Engine::Color _closeColor;

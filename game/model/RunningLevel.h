@@ -10,7 +10,7 @@ namespace Game::Scripts::Models {
 class RunningLevel : public Engine::Component {
 public:
     // The level that woke last; null before one wakes and once it is destroyed.
-    static RunningLevel* Current() { return s_current.get(); }
+    static RunningLevel* Current() { return _current.get(); }
 
     // True from the moment the level's end is decided.
     bool Finished = false;
@@ -20,10 +20,10 @@ public:
 
 protected:
     // The level's root calls it when it wakes.
-    void MakeCurrent() { s_current = this; }
+    void MakeCurrent() { _current = this; }
 
 private:
-    static inline Engine::Ref<RunningLevel> s_current;
+    static inline Engine::Ref<RunningLevel> _current;
 };
 
 }  // namespace Game::Scripts::Models
