@@ -140,15 +140,6 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 
 }  // namespace
 
-ColliderEntry* ColliderOf(const btCollisionObject* object, int child) {
-    if (object->getUserIndex() == kColliderObject) {
-        return static_cast<ColliderEntry*>(object->getUserPointer());
-    }
-    const auto* b = static_cast<const BodyEntry*>(object->getUserPointer());
-    if (child < 0 || child >= b->compound->getNumChildShapes()) return nullptr;
-    return static_cast<ColliderEntry*>(b->compound->getChildShape(child)->getUserPointer());
-}
-
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     Side a = SideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     Side b = SideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));

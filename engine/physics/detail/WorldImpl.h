@@ -88,9 +88,6 @@ struct Overlap {
     ColliderEntry* b;
 };
 
-// The collider of a Bullet object; for a body, of the compound's child (-1: none).
-ColliderEntry* ColliderOf(const btCollisionObject* object, int child);
-
 // Decides which Bullet object pairs the broad phase keeps: contacts need a dynamic body;
 // trigger overlaps need a rigid body on one side; the layers must meet.
 struct PairFilter : btOverlapFilterCallback {
