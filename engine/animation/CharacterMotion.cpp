@@ -59,6 +59,14 @@ void CharacterMotion::RegisterSettings(ComponentTypeBuilder<CharacterMotion> typ
         .Setter("aim", &CharacterMotion::SetAim);
 }
 
+void CharacterMotion::SetPart(Part part, GameObject* object) {
+    _parts[part].object = object;
+}
+
+void CharacterMotion::SetAim(GameObject* object) {
+    _aim = object;
+}
+
 void CharacterMotion::SetStyle(std::string clip, MotionStyle style) {
     for (auto& [name, s] : _styles) {
         if (name == clip) {

@@ -27,10 +27,10 @@ class CharacterMotion : public Component {
 public:
     enum Part { Body, Head, LeftArm, RightArm, LeftLeg, RightLeg, kParts };
 
-    void SetPart(Part part, GameObject* object) { _parts[part].object = object; }
+    void SetPart(Part part, GameObject* object);
     // An object whose turn about the vertical (relative to the character) the body follows,
     // such as the aim; none by default.
-    void SetAim(GameObject* object) { _aim = object; }
+    void SetAim(GameObject* object);
     // The style a clip shows; clips not named stand still.
     void SetStyle(std::string clip, MotionStyle style);
     MotionStyle CurrentStyle() const { return _style; }
