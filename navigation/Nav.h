@@ -21,7 +21,6 @@ public:
 class Nav : public VelNavigation {
 public:
     // The cached manager, else the first active one in the scene (null when there is none).
-    static void RegisterSettings(Engine::ComponentTypeBuilder<Nav> type);
     static KorvexNavigation::PanelManager* Panel();
     static KorvexNavigation::PopupManager* Popup();
     static KorvexNavigation::OverlayManager* Overlay();
@@ -36,6 +35,8 @@ public:
 
     void Awake() override;
     void Update() override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<Nav> type);
 
 private:
     // The shared state lives as long as the running world, which stands for the process.

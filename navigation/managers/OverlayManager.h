@@ -14,7 +14,6 @@ namespace KorvexNavigation {
 class OverlayManager : public ContentManagerBase {
 public:
     // The overlay that closed last.
-    static void RegisterSettings(Engine::ComponentTypeBuilder<OverlayManager> type);
     Engine::Ref<OverlayView> PreviousOverlayView;
 
     OverlayView* ActiveOverlayView() const { return dynamic_cast<OverlayView*>(ActiveView()); }
@@ -28,6 +27,8 @@ public:
 
     void Close() override;
     void ContentClosed(bool isSuccess) override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<OverlayManager> type);
 
 protected:
     bool AcceptsView(const ContentBase& view) const override;

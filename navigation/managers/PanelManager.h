@@ -14,7 +14,6 @@ namespace KorvexNavigation {
 class PanelManager : public ContentManagerBase {
 public:
     // The panel that closed last.
-    static void RegisterSettings(Engine::ComponentTypeBuilder<PanelManager> type);
     Engine::Ref<PanelView> PreviousPanelView;
 
     PanelView* ActivePanelView() const { return dynamic_cast<PanelView*>(ActiveView()); }
@@ -33,6 +32,8 @@ public:
 
     void Close() override;
     void ContentClosed(bool isSuccess) override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PanelManager> type);
 
 protected:
     bool AcceptsView(const ContentBase& view) const override;

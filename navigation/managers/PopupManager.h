@@ -28,7 +28,6 @@ using PanelBlackListDictionary = KorvexUtils::SerializableDictionary<std::string
 class PopupManager : public ContentManagerBase {
 public:
     // Raised for every accepted registration and restore.
-    static void RegisterSettings(Engine::ComponentTypeBuilder<PopupManager> type);
     Engine::Event<> IncomingPopupScreen;
     // Raised when the routine finds no popup active and nothing waiting.
     Engine::Event<> AllPopupsClosed;
@@ -71,6 +70,8 @@ public:
     PopupView* FindPopupView(const std::string& contentType) const;
 
     void Start() override;
+
+    static void RegisterSettings(Engine::ComponentTypeBuilder<PopupManager> type);
 
 protected:
     bool AcceptsView(const ContentBase& view) const override;
