@@ -24,8 +24,6 @@ void Swipe(Engine::World& world, float dx);
 std::vector<float> SwipeMoves(float dx);
 // Where the character aims, in degrees (0 = +z, positive clockwise seen from above).
 float AimHeading(const Scripts::Behaviours::PlayerBehaviour* player);
-// Horizontal pixels of drag per degree of aim.
-inline constexpr float kDegreesPerPixel = 0.2f;
 
 // A level played from its data file in a world of its own, by scripted touches.
 class LevelRun {

@@ -5,9 +5,11 @@
 
 #include "engine/platform/SocialSdk.h"
 
-// The calls the game flow and screens make into the GM client and the social bridge, in one
-// place: waiting for the GM client, the level's progress step, the social network's events.
-// A progress call before the GM controller has made its tracker does nothing.
+// The game's calls into the GM client and the social bridge for its own flow: waiting for the
+// GM client, the level's progress step, the social network's events. The common screens
+// (game/screens/CommonUiController.cpp), being the GM client's own prompts (update required,
+// tracking consent), call the client directly. A progress call before the GM controller has
+// made its tracker does nothing.
 namespace Game::Scripts::Controllers::FrameworkCalls {
 
 // KorGmControllerBase.DoAfterInitialized: the action runs once, when the GM client is
