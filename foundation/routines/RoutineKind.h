@@ -36,6 +36,14 @@ Engine::Routine WithKind(Engine::RoutineKind kind, Body body, Args... args) {
     return routine;
 }
 
+// The routine of body(), a lambda coroutine that may capture: the lambda is kept in the
+// returned routine's own frame, so its captures live as long as the routine. body() runs as a
+// nested routine, whose first step and whose end take no frame of their own.
+template <class Body>
+Engine::Routine Capturing(Body body) {
+    co_yield body();
+}
+
 }  // namespace KorvexCoroutine
 
 // The kind of the routines of the enclosing routine function, a member of Class.

@@ -44,10 +44,7 @@ void KorGmReporting::OnPauseStateChanged(bool paused) {
 }
 
 void KorGmReporting::ReportSession(int32_t duration) {
-    if (!KorGm::IsInitialized()) {
-        Log.Error("Korvex GM is NOT initialized yet!");
-        return;
-    }
+    if (!Initialized("Session")) return;
     if (duration <= 0) {
         Log.Error("Duration can NOT be lower than 1!");
         return;
@@ -116,13 +113,24 @@ void KorGmReporting::SaveAdWatched(const ImpressionData& impressionData) {
     _impressionDataCollection.emplace_back(key, impressionData);
 }
 
-bool KorGmReporting::StartReport(Engine::Routine routine) {
+bool KorGmReporting::StartReport(const char* kind, Engine::Routine routine) {
+    routine.SetKind({"KorGmReporting", kind});
     if (KorvexCoroutine::CoroutineController::IsCoroutineRunning(routine)) {
         Log.Error("A report of this kind is ALREADY in progress! Kind: " + routine.Kind().name);
         return false;
     }
     KorvexCoroutine::CoroutineController::StartCoroutine(std::move(routine));
     return true;
+}
+
+std::string KorGmReporting::ReportKey(const char* kind) {
+    return std::string("KorGmReporting") + kind;
+}
+
+bool KorGmReporting::Initialized(const char* kind) const {
+    if (KorGm::IsInitialized()) return true;
+    Log.Error("Korvex GM is NOT initialized yet!", kind);
+    return false;
 }
 
 }  // namespace KorvexGM

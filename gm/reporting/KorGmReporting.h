@@ -67,20 +67,13 @@ private:
     // Tries the token again, unless the device has given a newer one since.
     void RetryPushToken(const std::string& pushToken,
                         const std::optional<std::string>& oneSignalId);
-    // Starts a report routine under its kind's key; false, when one of the kind is in flight.
-    bool StartReport(Engine::Routine routine);
-
-    static Engine::Routine PaymentRoutine(KorGmReporting* self, bool isSubscription,
-                                          std::string receipt, bool userInitiated,
-                                          std::optional<double> price,
-                                          std::optional<std::string> currency,
-                                          PaymentCallback callback);
-    static Engine::Routine UpdatePushTokenRoutine(KorGmReporting* self, std::string pushToken,
-                                                  std::optional<std::string> oneSignalId);
-    static Engine::Routine UpdateAbTestAttributesCoroutine(KorGmReporting* self, int32_t abTestId,
-                                                           int32_t abTestGroup,
-                                                           AbTestCallback callback);
-    static Engine::Routine UpdateAdvertisingIdCoroutine(KorGmReporting* self);
+    // Starts the report's routine under the kind KorGmReporting/<kind>; false, with an error,
+    // when a report of the kind is in flight.
+    bool StartReport(const char* kind, Engine::Routine routine);
+    // The key of the reports of a kind.
+    static std::string ReportKey(const char* kind);
+    // True when the GM client is initialized; else logs that the report of the kind waits.
+    bool Initialized(const char* kind) const;
 
     Engine::Stopwatch _stopwatch;
     int32_t _rewardedCountInCurrentSession = 0;
