@@ -7,6 +7,7 @@
 #include "foundation/routines/CoroutineController.h"
 #include "foundation/routines/CoroutineWorker.h"
 #include "foundation/routines/EnumeratorExtensions.h"
+#include "foundation/routines/RoutineKind.h"
 #include "tests/foundation/routines/SchedulerTest.h"
 
 using Engine::Routine;
@@ -124,6 +125,28 @@ TEST_F(Scheduler, GeneratedKeyIsTheClassAndTheFunctionName) {
     CoroutineController::StopCoroutine(Blinker::Fade(nullptr, "", 0));
     EXPECT_FALSE(CoroutineController::IsCoroutineRunning("BlinkerFade"));
     EXPECT_TRUE(CoroutineController::IsCoroutineRunning("BlinkerBlink"));
+}
+
+TEST_F(Scheduler, ACapturingRoutineKeepsItsCapturesAndEndsInTheFrameItsBodyEnds) {
+    std::string name = "held";
+    Routine capturing = KorvexCoroutine::Capturing([this, name]() -> Routine {
+        for (int i = 0; i < 2; ++i) {
+            trace.push_back(name + ":" + std::to_string(i));
+            co_yield nullptr;
+        }
+    });
+    capturing.SetKind({"Test", "Capturing"});
+    CoroutineController::StartCoroutine(std::move(capturing));
+    CoroutineController::StartCoroutine(Blinker::Blink(&trace, "plain", 2));
+    name = "changed";  // the routine reads its own copy
+    for (int frame = 0; frame < 3; ++frame) {
+        Frames(1);
+        EXPECT_EQ(CoroutineController::IsCoroutineRunning("BlinkerBlink"),
+                  CoroutineController::IsCoroutineRunning("TestCapturing"))
+            << "frame " << frame;
+    }
+    EXPECT_FALSE(CoroutineController::IsCoroutineRunning("TestCapturing"));
+    EXPECT_EQ((std::vector<std::string>{"held:0", "plain:0", "held:1", "plain:1"}), trace);
 }
 
 TEST_F(Scheduler, RoutineWithoutAClassIsKeyedByTheEmptyString) {
