@@ -252,14 +252,7 @@ void KorGm::DoAfterInitialized(InitializedAction action) {
         action(State().parameters, State().gameSettings);
         return;
     }
-    auto token = std::make_shared<
-        Engine::Event<const Parameters&, const Models::KorGmGameSettings&>::Token>();
-    *token = Initialized().Add(
-        [token, action = std::move(action)](const Parameters& parameters,
-                                            const Models::KorGmGameSettings& settings) {
-            Initialized().Remove(*token);
-            action(parameters, settings);
-        });
+    Initialized().AddOnce(std::move(action));
 }
 
 void KorGm::DoAfterInitialized(std::function<void()> action) {
