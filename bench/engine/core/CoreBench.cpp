@@ -59,4 +59,42 @@ void BM_EventRaiseFourListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_EventRaiseFourListeners);
 
+// A scene object's listener: connected, a raise checks that the object is alive before the
+// call; added, it calls at once (the baseline).
+struct SceneCounter : Engine::Object {
+    int64_t n = 0;
+    void OnValue(int v) { n += v; }
+};
+
+void RaiseFourSceneListeners(benchmark::State& state, bool connected) {
+    Event<int> e;
+    SceneCounter counters[4];
+    std::vector<Engine::ScopedConnection> connections;
+    for (SceneCounter& c : counters) {
+        if (connected) {
+            connections.push_back(e.Connect(&c, &SceneCounter::OnValue));
+        } else {
+            e.Add(&c, &SceneCounter::OnValue);
+        }
+    }
+    for (auto _ : state)
+        e.Raise(1);
+    int64_t total = 0;
+    for (const SceneCounter& c : counters)
+        total += c.n;
+    if (total != 4 * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a call was lost");
+    benchmark::DoNotOptimize(total);
+}
+
+void BM_EventRaiseFourAddedSceneListeners(benchmark::State& state) {
+    RaiseFourSceneListeners(state, false);
+}
+BENCHMARK(BM_EventRaiseFourAddedSceneListeners);
+
+void BM_EventRaiseFourConnectedSceneListeners(benchmark::State& state) {
+    RaiseFourSceneListeners(state, true);
+}
+BENCHMARK(BM_EventRaiseFourConnectedSceneListeners);
+
 }  // namespace
