@@ -52,14 +52,15 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         } else if (arg == "--debug-log") {
             out.debugLog = true;
         } else if (arg == "--content-dir" || arg == "--data-dir" || arg == "--gm-ca" ||
-                   arg == "--gm-config" || arg == "--screenshot") {
+                   arg == "--gm-config" || arg == "--screenshot" || arg == "--level-file") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "a folder or file path");
-            (arg == "--content-dir" ? out.contentDir
-             : arg == "--data-dir"  ? out.dataDir
-             : arg == "--gm-ca"     ? out.gmCa
-             : arg == "--gm-config" ? out.gmConfig
-                                    : out.screenshot) = std::filesystem::path(v);
+            (arg == "--content-dir"  ? out.contentDir
+             : arg == "--data-dir"   ? out.dataDir
+             : arg == "--gm-ca"      ? out.gmCa
+             : arg == "--gm-config"  ? out.gmConfig
+             : arg == "--level-file" ? out.levelFile
+                                     : out.screenshot) = std::filesystem::path(v);
         } else if (arg == "--gm-url") {
             if (!value(v)) return false;
             if (v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
@@ -152,6 +153,8 @@ or a finger aims, Escape is the back key); headless runs play on a fixed 60 fps 
   --runs N               with --autoplay: end once N level runs have finished
   --seed N               seed the game's randomness (rewards, coin bursts)
   --level N              start at level N (stored as the player's level)
+  --level-file FILE      play the level file FILE alone, loading it again whenever it
+                         changes (a level designer's edit shows at once)
   --debug ACTION         the debug options page: "show" opens it, "clear-prefs" clears the
                          stored preferences, "level=N" sets the level number (repeatable;
                          in the window the D key opens and closes the page)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/LevelFileWatcher.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -101,6 +102,8 @@ struct GameSession::State {
     std::optional<Game::Autoplay::AutoplayBot> bot;
     std::optional<Engine::World> world;
     std::optional<Game::Autoplay::LevelRunLog> runs;
+    std::optional<Engine::Template> levelScene;  // the first scene, playing --level-file
+    std::optional<LevelFileWatcher> levelFile;
     std::int64_t frames = 0;
     bool started = false;
     bool failed = false;
@@ -139,6 +142,15 @@ bool GameSession::Start() {
     if (!scene) {
         Engine::Log::Error("the first scene does not load: " + error);
         return false;
+    }
+    if (options.levelFile) {
+        s.levelScene = *scene;
+        s.levelFile.emplace(*options.levelFile);
+        if (!s.levelFile->Prepare(*s.levelScene, error)) {
+            Engine::Log::Error("the level file is not played: " + error);
+            return false;
+        }
+        scene = &*s.levelScene;
     }
 
     if (options.autoplay) {
@@ -189,6 +201,7 @@ bool GameSession::Frame(FrameDriver& driver) {
     if (events->focused) s.world->SendApplicationFocus(*events->focused);
     if (events->paused) s.world->SendApplicationPause(*events->paused);
     if (s.bot) s.bot->BeforeFrame();
+    if (s.levelFile) s.levelFile->Poll();
     s.world->Step(events->deltaTime);
     driver.EndFrame(*s.world);
     ++s.frames;

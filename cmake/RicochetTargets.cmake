@@ -9,16 +9,17 @@ function(ricochet_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# ricochet_test(<name> SOURCES ... [DEPS ...]): a GoogleTest program registered with CTest.
+# ricochet_test(<name> SOURCES ... [DEPS ...] [PROPERTIES ...]): a GoogleTest program
+# registered with CTest; PROPERTIES are more CTest properties of its tests.
 function(ricochet_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(EMSCRIPTEN)
     target_link_options(${name} PRIVATE ${RICOCHET_WEB_TEST_LINK_OPTIONS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "RICOCHET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "RICOCHET_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
 endfunction()
 
 # ricochet_gl_test(<name> SOURCES ... [DEPS ...]): a GoogleTest program that draws with

@@ -567,34 +567,129 @@ SHOT = (0, 0.5)  # where the shots leave from, seen from above, with the player 
 
 
 def levels():
+    """The shipped levels in play order, in five blocks of ten that grow harder (level_check
+    --shipped prints the curve), each new element first met in an easy level."""
+    run_path = dict(start=(0, 0, -4), waypoints=[(0, 0, 0), (0, 0, 8)], duration=3)
+    # Aiming, and bullets passing through every enemy but the last; an obstacle in the way.
     yield level("Straight", "Noon", enemies=[Enemy(0, 12)])
     yield level("Aim", "Blush", enemies=[Enemy(5, 13)])
+    yield level("Left", "Lilac", enemies=[Enemy(-6, 15)])
+    yield level("Far", "Lagoon", enemies=[Enemy(-2, 25)])
+    yield level("Row", "Dusk", enemies=[Enemy(3.4, 9.9), Enemy(5.5, 15.5), Enemy(7.5, 21.2)])
+    yield level("Pair", "Amber", enemies=[Enemy(-4, 11), Enemy(4, 17)])
     yield level("Line", "Lilac", enemies=[Enemy(0, 9), Enemy(0, 15), Enemy(-5, 12)])
+    yield level("Pillar", "Blush", enemies=[Enemy(-4, 18), Enemy(4, 18)],
+                obstacles=[Obstacle(0, 9, 2, 1)])
+    yield level("PassThrough", "Dusk",
+                enemies=[Enemy(-2.85, 10), Enemy(-4.35, 15), Enemy(-5.85, 20), Enemy(5, 14)])
+    yield level("Gap", "Lagoon", enemies=[Enemy(2.5, 22), Enemy(-2, 24)],
+                obstacles=[Obstacle(-5, 11, 7, 1), Obstacle(5, 11, 7, 1)])
+    # A bumper sends a bullet on; stronger enemies; two bumpers in a row.
+    yield level("Mirror", "Amber", enemies=[Enemy(0, 22)], obstacles=[Obstacle(0, 12, 6, 1)],
+                bumpers=[Bumper.toward(7, 14, SHOT, (0, 22)), Bumper.toward(-7, 14, SHOT, (0, 22))])
     yield level("Bounce", "Lagoon", enemies=[Enemy(0, 17)], obstacles=[Obstacle(0, 9, 7, 1)],
                 bumpers=[Bumper.toward(6.5, 10, SHOT, (0, 17))])
+    yield level("Corner", "Noon", enemies=[Enemy(-7, 22)], obstacles=[Obstacle(-5, 14, 6, 1)],
+                bumpers=[Bumper.toward(6, 16, SHOT, (-7, 22))])
+    yield level("Trio", "Noon", enemies=[Enemy(-7, 10), Enemy(0, 22), Enemy(7, 12)])
+    yield level("Sturdy", "Lilac", enemies=[Enemy(0, 14, health=2)])
+    yield level("Twins", "Dusk", enemies=[Enemy(0, 10, health=2), Enemy(0, 18, health=2)])
+    yield level("Zigzag", "Dusk", enemies=[Enemy(3, 27)], obstacles=[Obstacle(2.5, 14, 3, 1)],
+                bumpers=[Bumper.toward(7, 8, SHOT, (-7, 18)),
+                         Bumper.toward(-7, 18, (7, 8), (3, 27))])
     yield level("TwoBumpers", "Amber", enemies=[Enemy(3, 23)], obstacles=[Obstacle(2, 12, 4, 1)],
                 bumpers=[Bumper.toward(6, 6, SHOT, (-6, 15)),
                          Bumper.toward(-6, 15, (6, 6), (3, 23))])
-    yield level("PassThrough", "Dusk",
-                enemies=[Enemy(-2.85, 10), Enemy(-4.35, 15), Enemy(-5.85, 20), Enemy(5, 14)])
-    yield level("Gate", "Noon", enemies=[Enemy(0, 18, health=5)], gates=[Gate(0, 7, 2)])
+    yield level("Spiral", "Noon", enemies=[Enemy(0, 28)], obstacles=[Obstacle(0, 18, 10, 1)],
+                bumpers=[Bumper.toward(8, 8, SHOT, (-8, 14)),
+                         Bumper.toward(-8, 14, (8, 8), (0, 28))])
     yield level("Obstacles", "Blush", enemies=[Enemy(-6, 16), Enemy(0, 22), Enemy(6, 16)],
                 obstacles=[Obstacle(-2, 9, 1.5, 1), Obstacle(2, 9, 1.5, 1),
                            Obstacle(-3.5, 18, 2, 1), Obstacle(3.5, 18, 2, 1)])
+    # Gates that add bullets; a character that runs on when a marked enemy falls.
+    yield level("FirstGate", "Amber", enemies=[Enemy(-2, 17, health=2), Enemy(2, 17, health=2)],
+                gates=[Gate(0, 7, 2)])
+    yield level("Gate", "Noon", enemies=[Enemy(0, 18, health=5)], gates=[Gate(0, 7, 2)])
+    yield level("FirstRun", "Lilac", enemies=[Enemy(0, 10, run=True), Enemy(-4, 22)], **run_path)
+    yield level("Relay", "Lilac", enemies=[Enemy(2, 10, run=True), Enemy(-6, 20), Enemy(5, 25)],
+                obstacles=[Obstacle(-4, 12, 3, 1)], **run_path)
+    yield level("Comet", "Lagoon", enemies=[Enemy(-1, 8, run=True), Enemy(-7, 26, health=3)],
+                gates=[Gate(-4, 14, 2, yaw=-20)], obstacles=[Obstacle(2, 20, 6, 1)], **run_path)
+    yield level("Mixed", "Amber", enemies=[Enemy(4, 22, health=2), Enemy(-6, 18)],
+                gates=[Gate(2, 8, 1, yaw=15)], obstacles=[Obstacle(0, 13, 3, 1)],
+                bumpers=[Bumper.toward(-6.5, 8, SHOT, (-6, 18))])
+    yield level("SideGate", "Blush", enemies=[Enemy(-6, 20, health=4)],
+                gates=[Gate(-4, 8, 2, yaw=-25)], obstacles=[Obstacle(-1, 14, 4, 1)])
+    yield level("Bastion", "Blush", enemies=[Enemy(-5, 22, health=3), Enemy(5, 22, health=3)],
+                gates=[Gate(-2, 7, 2, yaw=-10), Gate(2, 7, 2, yaw=10)],
+                obstacles=[Obstacle(0, 15, 3, 1)])
     yield level("Run", "Lilac", enemies=[Enemy(3, 12, run=True), Enemy(-6, 22), Enemy(4, 24)],
                 obstacles=[Obstacle(-3, 10, 5, 1)], start=(0, 0, -4),
                 waypoints=[(0, 0, 0), (2, 0, 8)], duration=3)
     yield level("Tough", "Lagoon", enemies=[Enemy(-5, 20, health=3)],
                 obstacles=[Obstacle(-3, 12, 6, 1)], bumpers=[Bumper.toward(6, 12, SHOT, (-5, 20))])
-    yield level("Mixed", "Amber", enemies=[Enemy(4, 22, health=2), Enemy(-6, 18)],
-                gates=[Gate(2, 8, 1, yaw=15)], obstacles=[Obstacle(0, 13, 3, 1)],
-                bumpers=[Bumper.toward(-6.5, 8, SHOT, (-6, 18))])
+    # Two gates in a row, then levels that mix everything.
+    yield level("Bulwark", "Lagoon", enemies=[Enemy(0, 22, health=8)],
+                gates=[Gate(0, 6, 2), Gate(0, 12, 2)])
+    yield level("Vault", "Lagoon", enemies=[Enemy(0, 24, health=2)],
+                obstacles=[Obstacle(-3.5, 14, 5, 1), Obstacle(3.5, 14, 5, 1)])
+    yield level("Maze", "Lilac", enemies=[Enemy(-6, 27), Enemy(6, 27), Enemy(3.5, 17)],
+                obstacles=[Obstacle(-4.5, 10, 3, 1), Obstacle(4.5, 10, 3, 1),
+                           Obstacle(0, 14, 3, 1)])
+    yield level("Citadel", "Dusk", enemies=[Enemy(0, 27, health=8)],
+                gates=[Gate(0, 5, 2), Gate(0, 10, 3)],
+                obstacles=[Obstacle(-3, 18, 4, 1), Obstacle(3, 18, 4, 1)])
+    yield level("Gauntlet", "Dusk", enemies=[Enemy(-2, 12, run=True), Enemy(7, 20), Enemy(-6, 24)],
+                obstacles=[Obstacle(2, 16, 3, 1), Obstacle(-1.5, 19, 2, 1)], **run_path)
+    yield level("Ricochet", "Blush", enemies=[Enemy(2, 27, health=2)],
+                obstacles=[Obstacle(-2, 21, 12, 1)],
+                bumpers=[Bumper.toward(-7.5, 10, SHOT, (8.2, 17)),
+                         Bumper.toward(8.2, 17, (-7.5, 10), (2, 27))])
+    yield level("Guards", "Noon", enemies=[Enemy(-6, 12), Enemy(6, 12), Enemy(0, 26)],
+                obstacles=[Obstacle(0, 16, 5, 1)], bumpers=[Bumper.toward(7.5, 20, SHOT, (0, 26))])
+    yield level("Fortress", "Amber", enemies=[Enemy(-2, 25), Enemy(2, 25), Enemy(7, 20)],
+                obstacles=[Obstacle(0, 15, 8, 1)],
+                bumpers=[Bumper.toward(7.5, 12, SHOT, (-2, 25)),
+                         Bumper.toward(-7.5, 12, SHOT, (2, 25))])
+    yield level("Sprint", "Noon", enemies=[Enemy(-3, 9, run=True), Enemy(5, 18, health=2),
+                                           Enemy(-5, 26)],
+                gates=[Gate(3, 12, 1)], **run_path)
+    yield level("DoubleGate", "Lagoon",
+                enemies=[Enemy(-3, 22, health=3), Enemy(0, 23, health=3), Enemy(3, 22, health=3)],
+                gates=[Gate(0, 6, 2), Gate(0, 11, 2)])
+    # The hardest: three exact shots.
+    yield level("Summit", "Lilac", enemies=[Enemy(2, 10, run=True), Enemy(-5, 22), Enemy(6, 28)],
+                gates=[Gate(-1, 14, 2, yaw=-15)], obstacles=[Obstacle(3, 18, 4, 1)],
+                bumpers=[Bumper.toward(8, 22, (0, 8.5), (6, 28))], **run_path)
+    yield level("Detour", "Amber", enemies=[Enemy(-6, 26, health=2), Enemy(6, 14)],
+                obstacles=[Obstacle(-3, 18, 8, 1), Obstacle(-3, 8, 2, 1)],
+                bumpers=[Bumper.toward(8, 22, SHOT, (-6, 26))])
+    yield level("Tempest", "Noon", enemies=[Enemy(-3, 12), Enemy(-5.5, 22), Enemy(3, 12),
+                                            Enemy(5.5, 22), Enemy(0, 27, health=2)],
+                gates=[Gate(0, 7, 2)])
     yield level("Finale", "Dusk",
                 enemies=[Enemy(-4, 12, health=2, run=True), Enemy(5, 22, health=2), Enemy(-6, 26)],
                 gates=[Gate(-2, 6, 1, yaw=-18), Gate(3.5, 11, 1)],
                 obstacles=[Obstacle(1, 16, 5, 1)],
                 bumpers=[Bumper.toward(7, 14, (0, 8.5), (5, 22))],
                 start=(0, 0, -3), waypoints=[(0, 0, 0), (0, 0, 8)], duration=3)
+    yield level("Lanes", "Dusk", enemies=[Enemy(-6, 24), Enemy(0, 24), Enemy(6, 24)],
+                obstacles=[Obstacle(-3, 16, 1, 1), Obstacle(3, 16, 1, 1)])
+    yield level("Sentries", "Lilac", enemies=[Enemy(-2, 10), Enemy(-4, 19.5), Enemy(2, 10),
+                                              Enemy(4, 19.5), Enemy(0, 27)])
+    yield level("Crossfire", "Blush", enemies=[Enemy(-5, 14), Enemy(5, 20), Enemy(0, 26, health=2)],
+                gates=[Gate(0, 6, 2)])
+    yield level("GateRow", "Amber", enemies=[Enemy(5, 24, health=6), Enemy(-6, 18)],
+                gates=[Gate(2, 7, 2, yaw=10), Gate(3.5, 13, 2, yaw=10)],
+                obstacles=[Obstacle(-1, 16, 4, 1)])
+    yield level("Echo", "Amber", enemies=[Enemy(-6, 12), Enemy(6, 27, health=2)],
+                obstacles=[Obstacle(2, 18, 9, 1)],
+                bumpers=[Bumper.toward(8, 8, SHOT, (-7.5, 20)),
+                         Bumper.toward(-7.5, 20, (8, 8), (6, 27))])
+    yield level("Labyrinth", "Blush", enemies=[Enemy(7, 28, health=2), Enemy(-8, 26)],
+                obstacles=[Obstacle(0, 16, 8, 1), Obstacle(0, 22, 6, 1)],
+                bumpers=[Bumper.toward(-8, 8, SHOT, (8, 13)),
+                         Bumper.toward(8, 13, (-8, 8), (7, 28))])
 
 
 def stress():

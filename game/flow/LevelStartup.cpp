@@ -43,10 +43,29 @@ void CollectLevels(const Engine::TemplateNode& node, std::vector<std::string>& o
         CollectLevels(child, out);
 }
 
+bool SetLevelListOf(Engine::TemplateNode& node, const std::vector<std::string>& names) {
+    bool found = false;
+    for (Engine::ComponentBlueprint& c : node.components) {
+        if (c.type != "InGameController") continue;
+        std::erase_if(c.settings,
+                      [](const auto& setting) { return setting.first == "_levelList"; });
+        c.settings.emplace_back("_levelList",
+                                Engine::Value(Engine::Value::List(names.begin(), names.end())));
+        found = true;
+    }
+    for (Engine::TemplateNode& child : node.children)
+        found = SetLevelListOf(child, names) || found;
+    return found;
+}
+
 }  // namespace
 
 std::string LevelResourcePath(std::string_view name) {
     return "Levels/Level_" + std::string(name);
+}
+
+bool SetLevelList(Template& scene, const std::vector<std::string>& names) {
+    return SetLevelListOf(scene.root(), names);
 }
 
 std::vector<std::string> LevelListOf(const Template& scene) {
@@ -81,11 +100,11 @@ std::optional<std::string> RegisterLevelFile(const std::filesystem::path& file,
         error = file.string() + ": its root has no LevelBehaviour, so it is not a level";
         return std::nullopt;
     }
+    // The checks a data file gets when it loads, before it takes the place of another level.
+    if (!Scene::Check(level, error)) return std::nullopt;
     std::string name = file.stem().string();
     if (name.rfind("Level_", 0) == 0 && name.size() > 6) name = name.substr(6);
     Resources::Register(LevelResourcePath(name), std::move(level));
-    // The checks a data file gets when it loads.
-    if (!Resources::TryLoad(LevelResourcePath(name), error)) return std::nullopt;
     return name;
 }
 

@@ -21,14 +21,16 @@ std::string LevelResourcePath(std::string_view name);
 inline constexpr const char* kFirstScene = "Scenes/Main";
 // The level names of the InGameController in a scene, in play order.
 std::vector<std::string> LevelListOf(const Engine::Template& scene);
-// Those of the first scene; empty, with the reason in `error`, when it does not load or
-// lists none.
+// The level names of the first scene; empty, with the reason in `error`, when it does not
+// load or lists none.
 std::vector<std::string> ShippedLevels(std::string& error);
+// Makes the scene's InGameController play these levels; false when it has none.
+bool SetLevelList(Engine::Template& scene, const std::vector<std::string>& names);
 
 // Reads a level file and registers it as the level its name gives ("Level_Gate.json" is
 // "Gate", another file name is taken whole), in place of any level of that name. Returns the
-// name, or nothing with the reason in `error` when the file does not read, does not load as
-// a template or its root is not a level.
+// name, or nothing with the reason in `error` (and the level as it was) when the file does
+// not read, does not load as a template or its root is not a level.
 std::optional<std::string> RegisterLevelFile(const std::filesystem::path& file, std::string& error);
 
 // The first-scene pieces a level talks to when it plays without the rest of the game (tests,

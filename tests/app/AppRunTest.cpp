@@ -110,6 +110,39 @@ TEST_F(App, AStopSignalEndsAnEndlessRunCleanlyAndTheLevelSetStays) {
     EXPECT_NE(std::string::npos, again.out.find("debug options: level 5")) << again.out;
 }
 
+TEST_F(App, ALevelFileIsPlayedAloneAndABrokenOneIsRefused) {
+    std::filesystem::path file = scratch.path() / "Level_Probe.json";
+    std::filesystem::copy_file(
+        TestSupport::SourceDir() / "content" / "levels" / "Level_Straight.json", file);
+    Result r = RunApp(
+        "--headless --autoplay --runs 2 --seed 1 --level-file " + file.string() + " " + Dirs(),
+        scratch.path());
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("level 1  Probe  won")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("level 2  Probe  won")) << "the file plays alone";
+
+    std::ofstream(file) << "{\"name\": ";
+    Result broken = RunApp("--headless --frames 2 --level-file " + file.string() + " " + Dirs(),
+                           scratch.path());
+    EXPECT_EQ(1, broken.status);
+    EXPECT_NE(std::string::npos, broken.err.find("Level_Probe.json")) << broken.err;
+}
+
+TEST_F(App, ALevelFileThatChangesIsLoadedAgainWhileItPlays) {
+    std::filesystem::path levels = TestSupport::SourceDir() / "content" / "levels";
+    std::filesystem::path file = scratch.path() / "Level_Probe.json";
+    std::filesystem::copy_file(levels / "Level_Straight.json", file);
+    Result r =
+        RunApp("--headless --realtime --seconds 3 --level-file " + file.string() + " " + Dirs() +
+                   " 2>&1 & pid=$!; sleep 1; cp " + (levels / "Level_Aim.json").string() + " " +
+                   file.string() + "; wait $pid",
+               scratch.path());
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    // The app's log comes on its output here: the shell sends the app's errors there.
+    EXPECT_NE(std::string::npos, r.out.find("reloaded " + file.string())) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("error")) << r.out;
+}
+
 TEST_F(App, ABrokenPreferenceStoreStartsOnDefaultsAndSaysSo) {
     std::filesystem::path data = scratch.path() / "data";
     std::filesystem::create_directories(data);

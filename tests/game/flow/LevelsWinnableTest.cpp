@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/GameTypes.h"
 #include "game/autoplay/LevelSolver.h"
 #include "game/flow/LevelStartup.h"
+#include "tests/game/flow/LevelFigures.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/TempDir.h"
 
@@ -47,12 +49,16 @@ TEST(ShippedLevels, EveryLevelFileIsInTheFirstScenesList) {
     EXPECT_EQ(listed, files);
 }
 
+// Each level's search also measures its difficulty, which it leaves for the test of the
+// curve (LevelFigures).
 TEST_P(ShippedLevel, SolverFindsThreeShotsThatWin) {
-    std::optional<Game::Autoplay::Solution> solution = Game::Autoplay::SolveLevel(GetParam());
-    ASSERT_TRUE(solution.has_value()) << "no winning aim found for " << GetParam();
-    EXPECT_LE(solution->size(), 3u);
-    EXPECT_TRUE(Game::Autoplay::PlayLevel(GetParam(), *solution).won)
+    LevelFigures::Forget(GetParam());
+    Game::Autoplay::Difficulty difficulty = Game::Autoplay::MeasureLevel(GetParam());
+    ASSERT_TRUE(difficulty.solution.has_value()) << "no winning aim found for " << GetParam();
+    EXPECT_LE(difficulty.solution->size(), 3u);
+    ASSERT_TRUE(Game::Autoplay::PlayLevel(GetParam(), *difficulty.solution).won)
         << "the solution replays to a win";
+    LevelFigures::Keep(GetParam(), difficulty.Figure());
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
