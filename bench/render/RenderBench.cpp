@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -85,8 +86,8 @@ double EmptyFrameSeconds(RenderSystem& r) {
 }
 
 // Drawing one frame of a level (the game does not advance), finished on the GPU; the counters
-// give the ratio to an empty frame measured alongside, the draw calls and the heap
-// allocations per frame.
+// give the ratio to an empty frame measured alongside at the same quality, the draw calls and
+// the heap allocations per frame.
 void RenderLevel(benchmark::State& state, const std::string& level, bool crowded) {
     Scene s = Start(level, crowded);
     if (!s.renderer) {
@@ -105,24 +106,61 @@ void RenderLevel(benchmark::State& state, const std::string& level, bool crowded
     double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
                    static_cast<double>(state.iterations());
     size_t allocated = GameBench::AllocationCount() - allocations;
+    const RenderStats& stats = s.renderer->stats();
     state.counters["x_empty_frame"] = frame / empty;
     state.counters["empty_frame_us"] = empty * 1e6;
-    state.counters["draw_calls"] = s.renderer->stats().drawCalls;
-    state.counters["meshes"] = s.renderer->stats().meshInstances;
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["meshes"] = stats.meshInstances;
+    state.counters["quality"] = stats.quality;
+    state.counters["msaa"] = stats.samples;
+    state.counters["shadow_map"] = stats.shadowMapSize;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocated) / static_cast<double>(state.iterations());
     s.renderer->Detach();
 }
 
+// At the device's default quality (no level set).
 void BM_RenderFinale(benchmark::State& state) {
+    Screen::Reset();
     RenderLevel(state, "Finale", false);
 }
 BENCHMARK(BM_RenderFinale)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderStress(benchmark::State& state) {
+    Screen::Reset();
     RenderLevel(state, "Stress", true);
 }
 BENCHMARK(BM_RenderStress)->Unit(benchmark::kMicrosecond);
+
+// From the highest level down.
+void EachLevel(benchmark::internal::Benchmark* b) {
+    for (int level = Screen::HighestQuality; level >= Screen::LowestQuality; --level)
+        b->Arg(level);
+}
+
+// The table by quality level: each level as the live tuner applies it, the level and the
+// resolution scaled by (level + 8) / 18 (the GM controller's multiplier).
+void ApplyQuality(int level) {
+    Screen::Reset();
+    Screen::SetQualityLevel(level);
+    float m = (static_cast<float>(level) + 8.0f) / 18.0f;
+    Screen::SetResolution(static_cast<int>(std::nearbyint(m * Screen::HeadlessWidth)),
+                          static_cast<int>(std::nearbyint(m * Screen::HeadlessHeight)), true);
+}
+
+void BM_RenderFinaleAtQuality(benchmark::State& state) {
+    ApplyQuality(static_cast<int>(state.range(0)));
+    RenderLevel(state, "Finale", false);
+    Screen::Reset();
+}
+BENCHMARK(BM_RenderFinaleAtQuality)->Apply(EachLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderStressAtQuality(benchmark::State& state) {
+    ApplyQuality(static_cast<int>(state.range(0)));
+    RenderLevel(state, "Stress", true);
+    Screen::Reset();
+}
+BENCHMARK(BM_RenderStressAtQuality)->Apply(EachLevel)->Unit(benchmark::kMicrosecond);
 
 // A whole frame of the stress level with 50 or more bullets in flight: the game's step with
 // the renderer in its render phase, finished on the GPU; with `render` false, the same

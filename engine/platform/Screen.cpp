@@ -15,6 +15,7 @@ struct State {
     float dpi = Screen::HeadlessDpi;
     int targetFrameRate = -1;
     int vSyncCount = 1;
+    int qualityLevel = 0;
 };
 
 State& Current() {
@@ -78,6 +79,19 @@ void Screen::SetVSyncCount(int count) {
         return;
     }
     Current().vSyncCount = count;
+}
+
+int Screen::QualityLevel() {
+    return Current().qualityLevel;
+}
+
+void Screen::SetQualityLevel(int level) {
+    if (level < LowestQuality || level > HighestQuality) {
+        Log::Error("Screen: refused the quality level " + std::to_string(level) + "; it must be " +
+                   std::to_string(LowestQuality) + " to " + std::to_string(HighestQuality));
+        return;
+    }
+    Current().qualityLevel = level;
 }
 
 void Screen::Reset() {

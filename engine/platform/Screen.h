@@ -29,7 +29,17 @@ public:
     static int VSyncCount();
     static void SetVSyncCount(int count);
 
-    // Back to the headless values: 540x960, full screen, 96 dpi, frame rate -1, vSync 1.
+    // How much the renderer may spend on a frame, 1 (lowest) to 10 (highest): the scale of the
+    // live tuner's quality setting, which also scales the resolution. 0 until one is set: the
+    // renderer then uses its device's default (the highest on a GPU, a lower level on a
+    // software rasterizer). Other values are refused.
+    static constexpr int LowestQuality = 1;
+    static constexpr int HighestQuality = 10;
+    static int QualityLevel();
+    static void SetQualityLevel(int level);
+
+    // Back to the headless values: 540x960, full screen, 96 dpi, frame rate -1, vSync 1, no
+    // quality level.
     static void Reset();
 };
 

@@ -127,11 +127,32 @@ bool RenderSystem::Impl::Create(std::string& error) {
     const uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
+    auto renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software = renderer && IsSoftwareRasterizer(renderer);
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &limit);
+    maxSamples = static_cast<int>(limit);
+    // The largest shadow map any level uses must be possible, or the renderer does not start.
+    if (!EnsureShadowMap(ChoicesFor(Screen::HighestQuality).shadowMapSize)) {
+        error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+    return glGetError() == GL_NO_ERROR ||
+           (error = "OpenGL reported an error while starting", false);
+}
+
+bool RenderSystem::Impl::EnsureShadowMap(int size) {
+    if (size == shadowSize && shadowDepth) return true;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+    // Without shadows a texel stands in, so the lit program's shadow sampler always has a
+    // depth texture to compare with (WebGL refuses to draw otherwise).
+    int texels = std::max(size, 1);
     glGenFramebuffers(1, &shadowFbo);
     glGenTextures(1, &shadowDepth);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, texels, texels, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -143,20 +164,29 @@ bool RenderSystem::Impl::Create(std::string& error) {
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "the shadow map framebuffer is incomplete";
-        return false;
-    }
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::min(4, static_cast<int>(maxSamples));
-    return glGetError() == GL_NO_ERROR ||
-           (error = "OpenGL reported an error while starting", false);
+    shadowSize = size;
+    return complete;
+}
+
+void RenderSystem::Impl::ApplyQuality() {
+    int set = Screen::QualityLevel();
+    quality = set > 0 ? set : DefaultQualityLevel(software);
+    choices = ChoicesFor(quality);
+    if (shadowMapFailed) choices.shadowMapSize = 0;
+    if (!EnsureShadowMap(choices.shadowMapSize)) {
+        Log::Error("Renderer: a " + std::to_string(choices.shadowMapSize) +
+                   " texel shadow map cannot be drawn into; the scene is drawn without shadows");
+        shadowMapFailed = true;
+        EnsureShadowMap(0);
+        choices.shadowMapSize = 0;
+    }
 }
 
 void RenderSystem::Impl::EnsureTarget(int w, int h) {
-    if (w == width && h == height && msFbo) return;
+    int wanted = std::min(choices.samples, maxSamples);
+    if (w == width && h == height && wanted == samples && msFbo) return;
     if (msFbo) {
         glDeleteFramebuffers(1, &msFbo);
         glDeleteRenderbuffers(1, &msColor);
@@ -166,6 +196,7 @@ void RenderSystem::Impl::EnsureTarget(int w, int h) {
     }
     width = w;
     height = h;
+    samples = wanted;
     glGenFramebuffers(1, &msFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
     glGenRenderbuffers(1, &msColor);
@@ -184,6 +215,16 @@ void RenderSystem::Impl::EnsureTarget(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
+}
+
+RenderStats RenderSystem::Impl::FrameStats() const {
+    RenderStats stats;
+    stats.width = width;
+    stats.height = height;
+    stats.quality = quality;
+    stats.samples = samples;
+    stats.shadowMapSize = shadowSize;
+    return stats;
 }
 
 void RenderSystem::Impl::EnsureInstanceCapacity(size_t count) {
@@ -286,14 +327,13 @@ void RenderSystem::Finish() {
 void RenderSystem::RenderEmpty() {
     if (!_impl) return;
     Impl& r = *_impl;
+    r.ApplyQuality();
     r.EnsureTarget(Screen::Width(), Screen::Height());
     glBindFramebuffer(GL_FRAMEBUFFER, r.msFbo);
     glViewport(0, 0, r.width, r.height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    _stats = {};
-    _stats.width = r.width;
-    _stats.height = r.height;
+    _stats = r.FrameStats();
     // The same resolve and present as a drawn frame.
     r.Resolve();
     if (_present && _window) {
@@ -309,18 +349,20 @@ void RenderSystem::Render() {
     if (!_impl || !_window) return;
     Impl& r = *_impl;
     CameraSystem::Of(_world).UpdateCameras();
+    r.ApplyQuality();
     r.EnsureTarget(Screen::Width(), Screen::Height());
-    RenderStats stats;
-    stats.width = r.width;
-    stats.height = r.height;
+    RenderStats stats = r.FrameStats();
 
-    FrameView view = r.BeginFrame(Camera::main(), stats);
+    FrameView view = r.BeginFrame(Camera::main());
     if (view.camera) {
         r.LookThroughCamera(_world, view);
         r.GatherMeshes(_world, view, stats);
         r.ShadowPass(view, stats);
-        r.SkyPass(view);
+    }
+    r.ClearTarget(view, stats);
+    if (view.camera) {
         r.OpaquePass(view, stats);
+        r.SkyPass(view);
         r.TransparentPass(view, stats);
         r.ParticlePass(_world, view, stats);
         r.WorldLabelPass(_world, view, stats);

@@ -18,14 +18,20 @@ struct RenderStats {
     int particles = 0;
     int glyphs = 0;
     int width = 0, height = 0;  // of the render target
+    int quality = 0;            // the level drawn at (Screen::QualityLevel or the default)
+    int samples = 0;            // multisampling of the render target (0: none)
+    int shadowMapSize = 0;      // texels a side; 0: no shadows
 };
 
-// Draws a world into a window, in the frame's render phase: the main camera's view (the sky
-// gradient of the scene's sky material, the meshes lit by one directional light with a
-// shadow map and a sky-and-ground ambient, transparent meshes back to front, particles and
-// the labels standing in the world, facing the camera), then the canvases by sorting order.
-// It renders at the game's resolution (Screen) with 4x multisampling where the driver has
-// it, and scales the picture to the window. Without an attached window it draws nothing.
+// Draws a world into a window, in the frame's render phase: the main camera's view (the
+// meshes lit by one directional light with a shadow map and a sky-and-ground ambient, the sky
+// gradient of the scene's sky material around them, transparent meshes back to front,
+// particles and the labels standing in the world, facing the camera), then the canvases by
+// sorting order. It renders at the game's resolution (Screen) and scales the picture to the
+// window. The quality level (Screen::QualityLevel) picks the multisampling (4x at the top
+// levels, where the driver has it), the shadow map's size and filter (none at the lowest)
+// and the share of particles drawn; without a level set, a GPU draws at the highest and a
+// software rasterizer at a lower one. Without an attached window it draws nothing.
 class RenderSystem : public System {
 public:
     explicit RenderSystem(World& world);

@@ -1,5 +1,6 @@
 #include "gm/core/KorGmControllerBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -213,6 +214,9 @@ void KorGmControllerBase::OnQualitySettingsApplied(int qualitySetting) {
     const int width = static_cast<int>(std::nearbyint(m * static_cast<float>(initialWidth)));
     const int height = static_cast<int>(std::nearbyint(m * static_cast<float>(initialHeight)));
     Engine::Screen::SetResolution(width, height, true);
+    // The renderer's own choices (multisampling, shadows, particles) follow the same setting.
+    Engine::Screen::SetQualityLevel(
+        std::clamp(qualitySetting, Engine::Screen::LowestQuality, Engine::Screen::HighestQuality));
     Log.Debug("Resolution is set. W: " + std::to_string(width) + ", H: " + std::to_string(height));
     if (width != initialWidth || height != initialHeight) {
         Log.Debug("Resolution is changed!");

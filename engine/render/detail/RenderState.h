@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/detail/Gl.h"
+#include "engine/render/detail/Quality.h"
 #include "engine/render/detail/Shaders.h"
 
 namespace Engine {
@@ -72,6 +73,7 @@ struct FrameView {
     Color lightColor;  // times the intensity
     float shadowStrength = 0;
     size_t opaqueStart[6]{};
+    size_t dissolvingStart[6]{};
     size_t transparentStart = 0;
 };
 
@@ -90,10 +92,15 @@ struct RenderSystem::Impl {
     Range ranges[6]{};
     size_t instanceCapacity = 0, particleCapacity = 0, spriteCapacity = 0;
 
-    int width = 0, height = 0, samples = 0;
+    bool software = false;  // a rasterizer on the CPU
+    int maxSamples = 0;
+    int quality = 0;
+    RenderDetail::RenderChoices choices;
+    int width = 0, height = 0, samples = -1;
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0;
-    static constexpr int kShadowSize = 2048;
+    int shadowSize = 0;  // 0: no shadow map
+    bool shadowMapFailed = false;
     GLuint shadowFbo = 0, shadowDepth = 0;
 
     FontAtlas font;
@@ -104,6 +111,7 @@ struct RenderSystem::Impl {
 
     // Per frame, reused.
     std::vector<RenderDetail::Instance> opaque[6];
+    std::vector<RenderDetail::Instance> dissolving[6];  // opaque, partly dissolved
     std::vector<RenderDetail::Instance> transparentInstances;
     std::vector<RenderDetail::Transparent> transparent;
     std::vector<RenderDetail::Instance> sorted;
@@ -121,16 +129,25 @@ struct RenderSystem::Impl {
 
     bool Create(std::string& error);
     void Destroy();
+    // The level set on the Screen, else the device's default, and what it draws with.
+    void ApplyQuality();
     void EnsureTarget(int w, int h);
+    bool EnsureShadowMap(int size);
+    RenderStats FrameStats() const;
     void EnsureInstanceCapacity(size_t count);
     GLuint Sprite(const std::string& path);
 
-    // The 3D passes, in drawing order (ScenePass.cpp).
-    RenderDetail::FrameView BeginFrame(const Camera* camera, RenderStats& stats);
+    // The 3D passes, in drawing order (ScenePass.cpp). The sky follows the opaque meshes: on
+    // the far plane, it is shaded only where they left the background.
+    // The shadow map is drawn before the target is cleared: a software rasterizer then keeps
+    // the target's clear and its drawing in one pass over its memory.
+    RenderDetail::FrameView BeginFrame(const Camera* camera);
+    void ClearTarget(const RenderDetail::FrameView& view, RenderStats& stats);
     void LookThroughCamera(World& world, RenderDetail::FrameView& view);
     void GatherMeshes(World& world, RenderDetail::FrameView& view, RenderStats& stats);
     void ShadowPass(const RenderDetail::FrameView& view, RenderStats& stats);
     void SkyPass(const RenderDetail::FrameView& view);
+    void SetLitUniforms(GLuint program, const RenderDetail::FrameView& view);
     void OpaquePass(const RenderDetail::FrameView& view, RenderStats& stats);
     void TransparentPass(const RenderDetail::FrameView& view, RenderStats& stats);
     void ParticlePass(World& world, const RenderDetail::FrameView& view, RenderStats& stats);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
@@ -71,7 +72,7 @@ Color Lighter(Color c, float t) {
 
 }  // namespace
 
-FrameView RenderSystem::Impl::BeginFrame(const Camera* camera, RenderStats& stats) {
+FrameView RenderSystem::Impl::BeginFrame(const Camera* camera) {
     FrameView view;
     std::shared_ptr<Material> skyMaterial = RenderSettings::skybox();
     const Material* skyM = skyMaterial.get();
@@ -81,14 +82,16 @@ FrameView RenderSystem::Impl::BeginFrame(const Camera* camera, RenderStats& stat
     view.bottom = MaterialColor(skyM, "_BottomColor", Color::Lerp(view.horizon, view.top, 0.35f));
     view.ground = MaterialColor(skyM, "_GroundColor", Color(0.30f, 0.27f, 0.25f));
     view.camera = camera;
+    return view;
+}
 
+void RenderSystem::Impl::ClearTarget(const FrameView& view, RenderStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
     glViewport(0, 0, width, height);
     glClearColor(view.horizon.r, view.horizon.g, view.horizon.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ++stats.drawCalls;  // the clear is not a draw, but the sky below always is
-    return view;
 }
 
 void RenderSystem::Impl::LookThroughCamera(World& world, FrameView& view) {
@@ -138,6 +141,8 @@ void RenderSystem::Impl::GatherMeshes(World& world, FrameView& view, RenderStats
     // Opaque meshes by primitive, transparent ones with their distance.
     for (auto& list : opaque)
         list.clear();
+    for (auto& list : dissolving)
+        list.clear();
     transparentInstances.clear();
     transparent.clear();
     for (MeshRenderer* mr : RenderRegistry::Of(world).meshRenderers()) {
@@ -167,17 +172,22 @@ void RenderSystem::Impl::GatherMeshes(World& world, FrameView& view, RenderStats
                                    transparentInstances.size()});
             transparentInstances.push_back(inst);
         } else {
-            opaque[mesh].push_back(inst);
+            (level > 0 ? dissolving : opaque)[mesh].push_back(inst);
         }
     }
     std::sort(transparent.begin(), transparent.end(),
               [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
 
-    // One upload: the opaque lists by mesh, then the transparent ones in drawing order.
+    // One upload: the opaque lists by mesh, the dissolving ones, then the transparent ones in
+    // drawing order.
     sorted.clear();
     for (int p = 0; p < 6; ++p) {
         view.opaqueStart[p] = sorted.size();
         sorted.insert(sorted.end(), opaque[p].begin(), opaque[p].end());
+    }
+    for (int p = 0; p < 6; ++p) {
+        view.dissolvingStart[p] = sorted.size();
+        sorted.insert(sorted.end(), dissolving[p].begin(), dissolving[p].end());
     }
     view.transparentStart = sorted.size();
     for (const Transparent& t : transparent)
@@ -199,24 +209,27 @@ void RenderSystem::Impl::ShadowPass(const FrameView& view, RenderStats& stats) {
     glFrontFace(GL_CCW);
     glBindVertexArray(meshVao);
 
+    if (shadowSize == 0) return;
     // The opaque meshes that cast shadows (all of a primitive or none, as they are drawn
     // together; a renderer that casts none is left out of it by alpha).
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(programs.depth);
     SetUniform(programs.depth, "uLightViewProjection", view.lightViewProjection);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     for (int p = 0; p < 6; ++p) {
-        if (opaque[p].empty() || p == static_cast<int>(PrimitiveType::Plane)) continue;
-        DrawInstances(ranges[p], view.opaqueStart[p], opaque[p].size());
-        ++stats.drawCalls;
+        if (p == static_cast<int>(PrimitiveType::Plane)) continue;
+        for (auto [list, start] : {std::pair{&opaque[p], view.opaqueStart[p]},
+                                   std::pair{&dissolving[p], view.dissolvingStart[p]}}) {
+            if (list->empty()) continue;
+            DrawInstances(ranges[p], start, list->size());
+            ++stats.drawCalls;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-    glViewport(0, 0, width, height);
 }
 
 void RenderSystem::Impl::SkyPass(const FrameView& view) {
@@ -234,14 +247,13 @@ void RenderSystem::Impl::SkyPass(const FrameView& view) {
     glDepthMask(GL_TRUE);
 }
 
-void RenderSystem::Impl::OpaquePass(const FrameView& view, RenderStats& stats) {
-    GLuint lit = programs.lit;
+void RenderSystem::Impl::SetLitUniforms(GLuint lit, const FrameView& view) {
     glUseProgram(lit);
     SetUniform(lit, "uViewProjection", view.viewProjection);
     SetUniform(lit, "uLightViewProjection", view.lightViewProjection);
     SetUniform(lit, "uLightDirection", view.towardsLight);
     SetUniform(lit, "uLightColor", view.lightColor);
-    SetUniform(lit, "uShadowStrength", view.shadowStrength);
+    SetUniform(lit, "uShadowStrength", shadowSize > 0 ? view.shadowStrength : 0.0f);
     SetUniform(
         lit, "uSkyAmbient",
         Color(view.top.r * 0.3f + 0.2f, view.top.g * 0.3f + 0.2f, view.top.b * 0.3f + 0.22f));
@@ -249,20 +261,33 @@ void RenderSystem::Impl::OpaquePass(const FrameView& view, RenderStats& stats) {
     SetUniform(lit, "uCameraPosition", view.cameraPosition);
     SetUniform(lit, "uFogColor", view.horizon);
     glUniform2f(glGetUniformLocation(lit, "uFog"), 40, 110);
-    SetUniform(lit, "uShadowTexel", 1.0f / kShadowSize);
+    SetUniform(lit, "uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize, 1)));
+    glUniform1i(glGetUniformLocation(lit, "uShadowRadius"), choices.shadowRadius);
+    glUniform1i(glGetUniformLocation(lit, "uShadowMap"), 0);
+}
+
+void RenderSystem::Impl::OpaquePass(const FrameView& view, RenderStats& stats) {
+    SetLitUniforms(programs.dissolve, view);
+    SetLitUniforms(programs.lit, view);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glUniform1i(glGetUniformLocation(lit, "uShadowMap"), 0);
     glBindVertexArray(meshVao);
-    for (int p = 0; p < 6; ++p) {
-        if (opaque[p].empty()) continue;
-        // Flat primitives are seen from both sides.
-        bool flat = p == static_cast<int>(PrimitiveType::Plane) ||
-                    p == static_cast<int>(PrimitiveType::Quad);
-        if (flat) glDisable(GL_CULL_FACE);
-        DrawInstances(ranges[p], view.opaqueStart[p], opaque[p].size());
-        if (flat) glEnable(GL_CULL_FACE);
-        ++stats.drawCalls;
+    // The meshes that may discard pixels come last, so that the others are drawn with
+    // the depth test before shading.
+    for (bool dissolved : {false, true}) {
+        if (dissolved) glUseProgram(programs.dissolve);
+        for (int p = 0; p < 6; ++p) {
+            const auto& list = (dissolved ? dissolving : opaque)[p];
+            if (list.empty()) continue;
+            // Flat primitives are seen from both sides.
+            bool flat = p == static_cast<int>(PrimitiveType::Plane) ||
+                        p == static_cast<int>(PrimitiveType::Quad);
+            if (flat) glDisable(GL_CULL_FACE);
+            DrawInstances(ranges[p], (dissolved ? view.dissolvingStart : view.opaqueStart)[p],
+                          list.size());
+            if (flat) glEnable(GL_CULL_FACE);
+            ++stats.drawCalls;
+        }
     }
 }
 
@@ -272,6 +297,8 @@ void RenderSystem::Impl::TransparentPass(const FrameView& view, RenderStats& sta
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
+    glUseProgram(programs.dissolve);
+    glBindVertexArray(meshVao);
     for (size_t i = 0; i < transparent.size();) {
         size_t j = i + 1;
         while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh)
@@ -283,11 +310,14 @@ void RenderSystem::Impl::TransparentPass(const FrameView& view, RenderStats& sta
 }
 
 void RenderSystem::Impl::ParticlePass(World& world, const FrameView& view, RenderStats& stats) {
-    // Every live particle in one draw.
+    // The live particles in one draw: every one, or every n-th at the lower levels.
     particles.clear();
+    size_t seen = 0;
+    const auto stride = static_cast<size_t>(choices.particleStride);
     for (ParticleSystem* ps : RenderRegistry::Of(world).particleSystems()) {
         float shape = ps->particleShape == ParticleShape::Square ? 1.0f : 0.0f;
         for (const Particle& p : ps->particles()) {
+            if (seen++ % stride != 0) continue;
             Color c = ps->CurrentColor(p);
             float size = ps->CurrentSize(p);
             if (c.a <= 0.003f || size <= 0) continue;

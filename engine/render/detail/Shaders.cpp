@@ -58,6 +58,7 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, end
 uniform float uShadowTexel;
+uniform int uShadowRadius;  // of the filter, in shadow samples
 out vec4 fragColor;
 
 float hash(vec3 p) {
@@ -80,28 +81,32 @@ float shadowAt(vec3 n) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightDirection), 0.0));
     float lit = 0.0;
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y) {
+    for (int x = -uShadowRadius; x <= uShadowRadius; ++x) {
+        for (int y = -uShadowRadius; y <= uShadowRadius; ++y) {
             vec2 o = vec2(float(x), float(y)) * uShadowTexel * 1.5;
             lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
         }
     }
-    return lit / 9.0;
+    float side = float(2 * uShadowRadius + 1);
+    return lit / (side * side);
 }
 
 void main() {
-    float dissolve = vParams.x;
     float edge = 0.0;
+#ifdef DISSOLVE
+    // Only this variant may discard: without it the rasterizer can test depth before shading.
+    float dissolve = vParams.x;
     if (dissolve > 0.0) {
         float n = noise(vLocal * 6.0) * 0.7 + noise(vLocal * 17.0) * 0.3;
         if (n < dissolve) discard;
         edge = 1.0 - smoothstep(0.0, 0.08, n - dissolve);
     }
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toCamera = normalize(uCameraPosition - vWorld);
     float diffuse = max(dot(n, uLightDirection), 0.0);
-    float shadow = diffuse > 0.0 ? shadowAt(n) : 0.0;
+    float shadow = diffuse > 0.0 && uShadowStrength > 0.0 ? shadowAt(n) : 0.0;
     shadow = mix(1.0, shadow, uShadowStrength);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 base = vColor.rgb;
@@ -143,7 +148,8 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
+    // On the far plane: drawn after the opaque meshes, it fills only what they left.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -237,6 +243,8 @@ std::string Header(bool gles) {
                 : "#version 330 core\n";
 }
 
+constexpr const char* kDissolveDefine = "#define DISSOLVE\n";
+
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
     GLuint s = glCreateShader(kind);
     const char* text = source.c_str();
@@ -255,13 +263,13 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
 }
 
 GLuint Link(bool gles, const char* vertex, const char* fragment, const char* name,
-            std::string& error) {
+            std::string& error, const char* define = "") {
     GLuint vs = Compile(GL_VERTEX_SHADER, Header(gles) + vertex, error);
     if (!vs) {
         error = std::string(name) + " vertex shader: " + error;
         return 0;
     }
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, Header(gles) + fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, Header(gles) + define + fragment, error);
     if (!fs) {
         glDeleteShader(vs);
         error = std::string(name) + " fragment shader: " + error;
@@ -289,7 +297,9 @@ GLuint Link(bool gles, const char* vertex, const char* fragment, const char* nam
 
 bool BuildPrograms(bool gles, Programs& out, std::string& error) {
     out.lit = Link(gles, kLitVertex, kLitFragment, "lit", error);
-    if (out.lit) out.depth = Link(gles, kDepthVertex, kDepthFragment, "depth", error);
+    if (out.lit)
+        out.dissolve = Link(gles, kLitVertex, kLitFragment, "dissolve", error, kDissolveDefine);
+    if (out.dissolve) out.depth = Link(gles, kDepthVertex, kDepthFragment, "depth", error);
     if (out.depth) out.sky = Link(gles, kSkyVertex, kSkyFragment, "sky", error);
     if (out.sky) out.particle = Link(gles, kParticleVertex, kParticleFragment, "particle", error);
     if (out.particle) out.sprite = Link(gles, kSpriteVertex, kSpriteFragment, "sprite", error);
@@ -301,7 +311,7 @@ bool BuildPrograms(bool gles, Programs& out, std::string& error) {
 }
 
 void DeletePrograms(Programs& p) {
-    for (GLuint* id : {&p.lit, &p.depth, &p.sky, &p.particle, &p.sprite}) {
+    for (GLuint* id : {&p.lit, &p.dissolve, &p.depth, &p.sky, &p.particle, &p.sprite}) {
         if (*id) glDeleteProgram(*id);
         *id = 0;
     }

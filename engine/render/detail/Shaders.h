@@ -18,7 +18,8 @@ enum Attribute : GLuint {
 };
 
 struct Programs {
-    GLuint lit = 0;       // instanced meshes with light, shadow, fog and dissolve
+    GLuint lit = 0;       // instanced meshes with light, shadow and fog
+    GLuint dissolve = 0;  // the same, and pixels dissolved away by the instance's level
     GLuint depth = 0;     // instanced meshes into the shadow map
     GLuint sky = 0;       // the sky gradient behind everything
     GLuint particle = 0;  // camera-facing particle quads

@@ -20,6 +20,7 @@ TEST_F(ScreenTest, StartsWithTheHeadlessValues) {
     EXPECT_EQ(Screen::Dpi(), 96.0f);
     EXPECT_EQ(Screen::TargetFrameRate(), -1);
     EXPECT_EQ(Screen::VSyncCount(), 1);
+    EXPECT_EQ(Screen::QualityLevel(), 0) << "no level: the renderer's device default";
 }
 
 TEST_F(ScreenTest, KeepsValidSettingsAndRefusesOthers) {
@@ -27,6 +28,7 @@ TEST_F(ScreenTest, KeepsValidSettingsAndRefusesOthers) {
     Screen::SetDpi(400);
     Screen::SetTargetFrameRate(30);
     Screen::SetVSyncCount(0);
+    Screen::SetQualityLevel(1);
     EXPECT_TRUE(log.Lines().empty());
 
     Screen::SetResolution(0, 480, true);
@@ -34,7 +36,9 @@ TEST_F(ScreenTest, KeepsValidSettingsAndRefusesOthers) {
     Screen::SetDpi(0);
     Screen::SetVSyncCount(5);
     Screen::SetVSyncCount(-1);
-    EXPECT_EQ(log.Texts(LogChannel::Error).size(), 5u);
+    Screen::SetQualityLevel(0);
+    Screen::SetQualityLevel(11);
+    EXPECT_EQ(log.Texts(LogChannel::Error).size(), 7u);
 
     EXPECT_EQ(Screen::Width(), 270);
     EXPECT_EQ(Screen::Height(), 480);
@@ -42,9 +46,11 @@ TEST_F(ScreenTest, KeepsValidSettingsAndRefusesOthers) {
     EXPECT_EQ(Screen::Dpi(), 400.0f);
     EXPECT_EQ(Screen::TargetFrameRate(), 30);
     EXPECT_EQ(Screen::VSyncCount(), 0);
+    EXPECT_EQ(Screen::QualityLevel(), 1);
 
     Screen::Reset();
     EXPECT_EQ(Screen::Width(), 540);
+    EXPECT_EQ(Screen::QualityLevel(), 0);
     EXPECT_EQ(Screen::Dpi(), 96.0f);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -105,6 +106,36 @@ TEST_F(Picture, FacesTowardsTheLightAreBrighterAndAShadowFallsOnThePlaneBelow) {
     Color side = At({0, 1.2f, -0.5f});  // the face towards the camera, side-on to the sun
     EXPECT_GT(open.r, shaded.r + 0.15f) << "the cube's shadow on the plane";
     EXPECT_GT(open.r, side.r + 0.1f) << "a face the light only grazes";
+}
+
+TEST_F(Picture, EachQualityLevelDrawsWithItsChoicesAndTheLowestDropsTheShadow) {
+    camera->transform().SetPosition({0, 6, -6});
+    camera->transform().SetEulerAngles({45, 0, 0});
+    const Color grey(0.5f, 0.5f, 0.5f);
+    Mesh(PrimitiveType::Plane, {0, 0, 0}, grey);
+    scene().Find("Sun")->transform().SetEulerAngles({90, 0, 0});
+    Mesh(PrimitiveType::Cube, {0, 1.5f, 0}, grey);
+
+    view.Frame();
+    EXPECT_LT(view.renderer().stats().quality, Screen::HighestQuality)
+        << "without a level, Mesa's software rasterizer draws below the highest";
+    int samplesAbove = 1 << 30;
+    for (int level : {10, 7, 4, 1}) {
+        Screen::SetQualityLevel(level);
+        view.Frame();
+        const RenderStats& stats = view.renderer().stats();
+        EXPECT_EQ(stats.quality, level);
+        EXPECT_LE(stats.samples, samplesAbove) << level;
+        samplesAbove = stats.samples;
+        float shadow = At({3, 0, 0}).r - At({0, 0, -0.3f}).r;
+        if (level > 1) {
+            EXPECT_GT(shadow, 0.15f) << "the cube's shadow at level " << level;
+        } else {
+            EXPECT_EQ(stats.shadowMapSize, 0);
+            EXPECT_LT(std::abs(shadow), 0.02f) << "no shadow at the lowest level";
+        }
+    }
+    EXPECT_EQ(samplesAbove, 0) << "the lowest level draws without multisampling";
 }
 
 TEST_F(Picture, ATransparentMeshTintsWhatIsBehindItAndADissolvedOneIsGone) {

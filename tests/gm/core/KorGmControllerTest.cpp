@@ -123,16 +123,18 @@ TEST_F(GmController, PauseAndFocusAreNotRaisedInTheFirstFrame) {
     (void)controller;
 }
 
-TEST_F(GmController, AQualitySettingScalesTheResolution) {
+TEST_F(GmController, AQualitySettingScalesTheResolutionAndSetsTheRenderQuality) {
     Engine::Screen::SetResolution(1080, 2340, true);
     Preferences::Shared().SetInt("qualitySetting", 1);
     StartOnline(GmTests::Accepted(R"("gameSettings":"{\"liveTuneEnabled\":true}")"));
     EXPECT_EQ(Engine::Screen::Width(), 540);
     EXPECT_EQ(Engine::Screen::Height(), 1170);
+    EXPECT_EQ(Engine::Screen::QualityLevel(), 1);
     EXPECT_EQ(resolutions, (std::vector<std::pair<int, int>>{{540, 1170}}));
     EXPECT_TRUE(Logged(LogChannel::Warning, "QualitySetting: 1Multiplier: 0.5"));
     KorGm::LiveTune()->SetQualitySetting(10);
     EXPECT_EQ(Engine::Screen::Width(), 1080);
+    EXPECT_EQ(Engine::Screen::QualityLevel(), 10);
     EXPECT_EQ(resolutions.size(), 1u);
 }
 
