@@ -43,6 +43,12 @@ target_link_options(ricochet_page PRIVATE
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/tools"
   "SHELL:--preload-file ${CMAKE_CURRENT_BINARY_DIR}/fonts/DejaVuSans.ttf@${RICOCHET_FONT_DIR}/DejaVuSans.ttf"
   "SHELL:--preload-file ${CMAKE_CURRENT_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf@${RICOCHET_FONT_DIR}/DejaVuSans-Bold.ttf")
+# Beside each file its gzip copy, which the GM service sends to browsers that take gzip (a
+# third of the bytes); -n leaves the name and time out, so a build gives the same bytes.
+find_program(RICOCHET_GZIP gzip REQUIRED)
 add_custom_command(TARGET ricochet_page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-    ${RICOCHET_PAGE_DIR}/index.html)
+    ${RICOCHET_PAGE_DIR}/index.html
+  COMMAND ${RICOCHET_GZIP} -9 -n -k -f ${RICOCHET_PAGE_DIR}/index.html
+    ${RICOCHET_PAGE_DIR}/ricochet.js ${RICOCHET_PAGE_DIR}/ricochet.wasm
+    ${RICOCHET_PAGE_DIR}/ricochet.data)

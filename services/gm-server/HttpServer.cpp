@@ -190,26 +190,33 @@ struct HttpServer::Callbacks {
             if (response != nullptr) MHD_add_response_header(response, "Allow", "GET, HEAD");
             return Queue(server, connection, request, 405, response, body.size());
         }
-        StaticFile file = files.Find(path);
+        auto header = [connection](const char* name) {
+            const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+            return std::string_view(value != nullptr ? value : "");
+        };
+        StaticFile file = files.Find(path, {header("Accept-Encoding"), header("If-None-Match"),
+                                            header("If-Modified-Since")});
         if (file.status == 301) {
             MHD_Response* response = FromText("moved\n", "text/plain; charset=utf-8");
             if (response != nullptr)
                 MHD_add_response_header(response, "Location", file.location.c_str());
             return Queue(server, connection, request, 301, response, 6);
         }
-        if (file.status != 200) {
+        if (file.status != 200 && file.status != 304) {
             const std::string body = file.status == 400 ? "not a plain file path\n" : "not found\n";
             return Queue(server, connection, request, file.status,
                          FromText(body, "text/plain; charset=utf-8"), body.size());
         }
-        // libmicrohttpd reads the file as it sends it (and owns the descriptor from here on).
-        MHD_Response* response = MHD_create_response_from_fd64(file.size, file.Fd());
+        // libmicrohttpd reads the file as it sends it (and owns the descriptor from here on);
+        // a 304 has no body.
+        MHD_Response* response =
+            file.status == 304 ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)
+                               : MHD_create_response_from_fd64(file.size, file.Fd());
         if (response == nullptr) return MHD_NO;
         file.ReleaseFd();
-        MHD_add_response_header(response, "Content-Type", file.contentType.c_str());
-        MHD_add_response_header(response, "Cache-Control", "no-cache");
-        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-        return Queue(server, connection, request, 200, response, file.size);
+        for (const auto& [name, value] : file.Headers())
+            MHD_add_response_header(response, name.c_str(), value.c_str());
+        return Queue(server, connection, request, file.status, response, file.size);
     }
 
     // Hands the request to a worker; the connection sleeps until its answer is made.

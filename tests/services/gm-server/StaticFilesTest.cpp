@@ -2,9 +2,12 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/StrictJson.h"
 #include "services/gm-server/StaticFiles.h"
@@ -179,6 +182,117 @@ TEST(StaticFiles, ContentTypeByExtension) {
         EXPECT_EQ(StaticFiles::ContentType(c.name), c.type) << c.name;
 }
 
+// The page's script and, beside it, a precompressed copy as the build makes it (the bytes
+// need not be real gzip here: they are sent as they are).
+struct PackedRoot {
+    PackedRoot() {
+        Write(web.root / "ricochet.js.gz", packed);
+        Write(web.root / "sub" / "index.html.gz", "packed sub page");
+        files = StaticFiles::Open(web.root, error);
+    }
+    WebRoot web;
+    std::string packed = "\x1f\x8b packed script";
+    std::string error;
+    std::optional<StaticFiles> files;
+};
+
+StaticFile FindWith(const StaticFiles& files, std::string_view path, std::string_view accept,
+                    std::string_view ifNoneMatch = {}, std::string_view ifModifiedSince = {}) {
+    return files.Find(path, GmServer::StaticRequest{accept, ifNoneMatch, ifModifiedSince});
+}
+
+std::string Header(const StaticFile& file, const std::string& name) {
+    for (const auto& [key, value] : file.Headers())
+        if (key == name) return value;
+    return "(none)";
+}
+
+TEST(StaticFiles, TheGzipCopyGoesToABrowserThatTakesGzipAndOnlyWhileItIsCurrent) {
+    PackedRoot site;
+    ASSERT_TRUE(site.files) << site.error;
+    const struct {
+        const char* accept;
+        bool gzip;
+    } cases[] = {
+        {"gzip, deflate, br", true},
+        {"GZIP", true},
+        {"deflate, gzip;q=0.5", true},
+        {"*", true},
+        {"x-gzip", true},
+        {"", false},
+        {"br", false},
+        {"identity", false},
+        {"gzip;q=0", false},
+        {"gzip; q=0.000", false},
+        {"*, gzip;q=0", false},
+    };
+    for (const auto& c : cases) {
+        const StaticFile file = FindWith(*site.files, "/ricochet.js", c.accept);
+        ASSERT_EQ(file.status, 200) << c.accept;
+        EXPECT_EQ(file.gzip, c.gzip) << c.accept;
+        EXPECT_TRUE(ReadAll(file.Fd()) == (c.gzip ? site.packed : "var Module = {};")) << c.accept;
+        EXPECT_EQ(file.size, c.gzip ? site.packed.size() : 16u) << c.accept;
+        EXPECT_EQ(Header(file, "Content-Encoding"), c.gzip ? "gzip" : "(none)") << c.accept;
+        EXPECT_EQ(Header(file, "Vary"), "Accept-Encoding") << c.accept;
+        EXPECT_EQ(Header(file, "Content-Type"), "text/javascript; charset=utf-8") << c.accept;
+    }
+    const StaticFile plain = FindWith(*site.files, "/ricochet.js", "");
+    const StaticFile packed = FindWith(*site.files, "/ricochet.js", "gzip");
+    EXPECT_NE(plain.etag, packed.etag) << "two representations, two tags";
+    EXPECT_EQ(plain.lastModified, packed.lastModified);
+    EXPECT_TRUE(FindWith(*site.files, "/sub/", "gzip").gzip) << "a folder's index too";
+    EXPECT_FALSE(FindWith(*site.files, "/gm.json", "gzip").gzip) << "no copy, the file itself";
+
+    // The file changed after the build made its copy: the stale copy is not sent.
+    const auto now = fs::last_write_time(site.web.root / "ricochet.js");
+    fs::last_write_time(site.web.root / "ricochet.js.gz", now - std::chrono::seconds(5));
+    const StaticFile stale = FindWith(*site.files, "/ricochet.js", "gzip");
+    EXPECT_FALSE(stale.gzip);
+    EXPECT_TRUE(ReadAll(stale.Fd()) == "var Module = {};");
+}
+
+TEST(StaticFiles, ABrowserWithTheCurrentCopyGetsA304ByTagOrDate) {
+    PackedRoot site;
+    ASSERT_TRUE(site.files) << site.error;
+    const StaticFile first = FindWith(*site.files, "/ricochet.js", "gzip");
+    ASSERT_EQ(first.status, 200);
+    ASSERT_FALSE(first.etag.empty());
+    ASSERT_FALSE(first.lastModified.empty());
+    const std::string tag = first.etag, date = first.lastModified;
+    const struct {
+        std::string ifNoneMatch, ifModifiedSince, accept;
+        int status;
+    } cases[] = {
+        {tag, "", "gzip", 304},
+        {"W/" + tag, "", "gzip", 304},
+        {"\"other\", " + tag, "", "gzip", 304},
+        {"*", "", "gzip", 304},
+        {"\"other\"", "", "gzip", 200},
+        {tag, "", "", 200},  // the tag of the gzip copy does not stand for the file itself
+        {"", date, "gzip", 304},
+        {"", "Sat, 01 Jan 2000 00:00:00 GMT", "gzip", 200},
+        {"", "yesterday", "gzip", 200},
+        {"\"other\"", date, "gzip", 200},  // the tag decides when there is one
+    };
+    for (const auto& c : cases) {
+        const StaticFile file =
+            FindWith(*site.files, "/ricochet.js", c.accept, c.ifNoneMatch, c.ifModifiedSince);
+        EXPECT_EQ(file.status, c.status) << c.ifNoneMatch << " | " << c.ifModifiedSince;
+        if (file.status == 304) {
+            EXPECT_LT(file.Fd(), 0);
+            EXPECT_EQ(file.size, 0u);
+            EXPECT_EQ(Header(file, "ETag"), tag);
+            EXPECT_EQ(Header(file, "Content-Type"), "(none)");
+        }
+    }
+    // A new build: the old tag no longer matches.
+    Write(site.web.root / "ricochet.js", "var Module = {changed: true};");
+    Write(site.web.root / "ricochet.js.gz", "\x1f\x8b packed again");
+    const StaticFile changed = FindWith(*site.files, "/ricochet.js", "gzip", tag);
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_NE(changed.etag, tag);
+}
+
 // The program with --web-root, over HTTPS: the page and the GM calls on one origin.
 class GmServerWebRoot : public ::testing::Test {
 protected:
@@ -240,6 +354,37 @@ TEST_F(GmServerWebRoot, ServesThePageBesideTheService) {
     ASSERT_TRUE(reply) << error;
     EXPECT_EQ(reply->Find("ServerReturnCode")->AsInt(), 0) << init.body;
     EXPECT_EQ(server.Stored("initialize").size(), 1u);
+}
+
+TEST_F(GmServerWebRoot, SendsTheGzipCopyWithValidatorsAndA304ToARevisit) {
+    ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
+    const std::string packed = "\x1f\x8b packed script";
+    Write(web.root / "ricochet.js.gz", packed);
+    client.set_decompress(false);  // the bytes as they come
+    const httplib::Headers gzip = {{"Accept-Encoding", "gzip, deflate, br"}};
+    const auto first = client.Get("/ricochet.js", gzip);
+    ASSERT_TRUE(first) << httplib::to_string(first.error());
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(first->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(first->get_header_value("Vary"), "Accept-Encoding");
+    EXPECT_EQ(first->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(first->body, packed);
+    const std::string tag = first->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+    EXPECT_FALSE(first->get_header_value("Last-Modified").empty());
+
+    const auto again =
+        client.Get("/ricochet.js", {{"Accept-Encoding", "gzip"}, {"If-None-Match", tag}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304);
+    EXPECT_TRUE(again->body.empty());
+    EXPECT_EQ(again->get_header_value("ETag"), tag);
+
+    const auto plain = client.Get("/ricochet.js");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+    EXPECT_FALSE(plain->has_header("Content-Encoding"));
+    EXPECT_EQ(plain->body, "var Module = {};");
 }
 
 TEST_F(GmServerWebRoot, RefusesTraversalOverTheWire) {
