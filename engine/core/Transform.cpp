@@ -54,8 +54,9 @@ void Transform::Rotate(Vector3 eulerDegrees) {
 
 void Transform::Detach() {
     if (!_parent) return;
+    // Searched from the end: a parent's children are destroyed last first.
     auto& siblings = _parent->_children;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    siblings.erase(std::next(std::find(siblings.rbegin(), siblings.rend(), this)).base());
     _parent = nullptr;
 }
 

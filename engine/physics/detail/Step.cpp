@@ -18,6 +18,7 @@ constexpr float kLookAhead = 3;
 void WorldImpl::Step(float dt) {
     RefreshPairsForLayers();
     SyncColliders();
+    SettleAll();
     SyncBodies(true);
     PlaceAttachedObjects();
     _dynamics.stepSimulation(dt, 0);
@@ -29,6 +30,7 @@ void WorldImpl::Step(float dt) {
 
 void WorldImpl::SyncTransforms() {
     SyncColliders();
+    SettleAll();
     SyncBodies(false);
     PlaceAttachedObjects();
     _dynamics.updateAabbs();
@@ -47,10 +49,7 @@ void WorldImpl::SyncColliders() {
         }
         if (!e.body) {
             Pose pose = PoseOf(c.transform()) * e.local;
-            if (pose == e.pose) continue;
-            e.pose = pose;
-            e.object->setWorldTransform(ToBt(pose));
-            _dynamics.updateSingleAabb(e.object.get());
+            if (!(pose == e.pose)) MoveMember(e, pose);
             continue;
         }
         const GameObject& bodyObject = e.body->rigidbody->gameObject();
