@@ -60,6 +60,11 @@ void Transform::Detach() {
     _parent = nullptr;
 }
 
+void Transform::AttachTo(Transform& parent) {
+    _parent = &parent;
+    parent._children.push_back(this);
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent) return;
     if (parent && (parent == this || parent->IsChildOf(*this))) return;  // would make a cycle
@@ -67,8 +72,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quaternion r = rotation();
     Vector3 s = lossyScale();
     Detach();
-    _parent = parent;
-    if (parent) parent->_children.push_back(this);
+    if (parent) AttachTo(*parent);
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(r);
