@@ -10,7 +10,7 @@
 // smallest (both measured in the same run).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -49,9 +49,9 @@ double Load(benchmark::State& state, const std::string& text) {
     RegisterPhysicsTypes();
     World world;
     const auto count = static_cast<double>(state.range(0));
-    std::chrono::duration<double> spent{};
+    double spent = 0;  // seconds of CPU: the machine may be shared
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         Template t;
         std::string error;
         if (!Resources::Parse(text, "bench.json", t, error) || !Scene::Check(t, error)) {
@@ -61,11 +61,11 @@ double Load(benchmark::State& state, const std::string& text) {
         GameObject* root = world.scene().Instantiate(t);
         benchmark::DoNotOptimize(root);
         world.scene().LoadEmptyScene();
-        spent += std::chrono::steady_clock::now() - start;
+        spent += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    const double perComponent = spent.count() / (static_cast<double>(state.iterations()) * count);
+    const double perComponent = spent / (static_cast<double>(state.iterations()) * count);
     state.counters["us_per_component"] = perComponent * 1e6;
     return perComponent;
 }

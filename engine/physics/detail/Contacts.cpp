@@ -162,10 +162,6 @@ void InstallNearCallback(btCollisionDispatcher& dispatcher) {
     dispatcher.setNearCallback(NearCallback);
 }
 
-void WorldImpl::Forget(ColliderEntry& e) {
-    std::erase_if(_overlaps, [&e](const Overlap& o) { return o.a == &e || o.b == &e; });
-}
-
 // The overlaps that began in this step, in order: what kinematic bodies passed through
 // (body by body, each along its path), then what overlaps now and did not before. Only the
 // pairs the broad phase found are tested; a travelling collider's bounds cover its path.

@@ -76,7 +76,6 @@ void WorldImpl::Add(Collider& c) {
 void WorldImpl::Remove(Collider& c) {
     ColliderEntry* e = c._entry;
     if (!e) return;
-    Forget(*e);
     Detach(*e);
     c._entry = nullptr;
     size_t slot = e->slot;
@@ -329,7 +328,12 @@ void WorldImpl::Add(Rigidbody& rb) {
     b.body->setAngularVelocity(ToBt(rb._angularVelocity));
     _bodies.push_back(std::move(owned));
     rb._entry = &b;
-    _bodyOf.emplace(&rb.gameObject(), &b);
+    if (auto [it, first] = _bodyOf.emplace(&rb.gameObject(), &b); !first) {
+        BodyEntry* last = it->second;
+        while (last->nextOnObject)
+            last = last->nextOnObject;
+        last->nextOnObject = &b;
+    }
     RebuildBody(b);
     Reattach(rb.gameObject());
 }
@@ -340,15 +344,17 @@ void WorldImpl::Remove(Rigidbody& rb) {
     rb._velocity = FromBt(b->body->getLinearVelocity());
     rb._angularVelocity = FromBt(b->body->getAngularVelocity());
     rb._entry = nullptr;
-    if (auto it = _bodyOf.find(&rb.gameObject()); it != _bodyOf.end() && it->second == b) {
-        // Another body on the same object takes its place.
-        _bodyOf.erase(it);
-        for (const auto& other : _bodies) {
-            if (other.get() != b && &other->rigidbody->gameObject() == &rb.gameObject()) {
-                _bodyOf.emplace(&rb.gameObject(), other.get());
-                break;
-            }
-        }
+    // The next body on the same object, if any, takes its place.
+    if (auto it = _bodyOf.find(&rb.gameObject()); it->second == b) {
+        if (b->nextOnObject)
+            it->second = b->nextOnObject;
+        else
+            _bodyOf.erase(it);
+    } else {
+        BodyEntry* before = it->second;
+        while (before->nextOnObject != b)
+            before = before->nextOnObject;
+        before->nextOnObject = b->nextOnObject;
     }
     if (b->stale) Unstale(*b);
     if (b->inWorld) _dynamics.removeRigidBody(b->body.get());

@@ -99,6 +99,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> colliders;  // solid and trigger
     bool inWorld = false;                   // dynamic, or has solid colliders
+    BodyEntry* nextOnObject = nullptr;      // a further body on the same object
     // Solid colliders came or went since the body was last rebuilt (see Settle).
     bool stale = false;
     size_t staleSlot = 0;
@@ -108,6 +109,9 @@ struct BodyEntry {
     // The kinematic travel of the current step.
     bool moving = false;
     Pose from, to;
+    // Where a kinematic body was before its transform moved it since the last step: its
+    // triggers' leaves reach ahead along that jump as along a travel.
+    std::optional<Pose> jumpedFrom;
 };
 
 // Two colliders in contact; the key orders the pair independently of its sides.
@@ -155,9 +159,6 @@ public:
     // The world's collision pairs when the layer matrix has changed since the last look.
     void RefreshPairsForLayers();
 
-    // Contacts.cpp
-    void Forget(ColliderEntry& e);
-
     // Queries.cpp
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, int layerMask);
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask);
@@ -202,7 +203,7 @@ private:
     void SyncColliders();
     void SyncBodies(bool takeMoves);
     void PlaceAttachedObjects();
-    void SetBounds(ColliderEntry& e, const Pose* from);
+    void SetBounds(ColliderEntry& e, const Pose* from, Vector3 travel = {});
     void WidenMovingBodies();
     void WriteBack();
     void Teleport(BodyEntry& b, const Pose& pose);
@@ -232,7 +233,8 @@ private:
     btNodeStack _nodeStack;  // for tree queries, kept between them
     std::vector<std::unique_ptr<BodyEntry>> _bodies;
     // The body on each object that has one, so that finding a collider's body does not
-    // look through every component of its object (which may carry thousands of colliders).
+    // look through every component of its object (which may carry thousands of colliders);
+    // further bodies on the object follow it through nextOnObject.
     std::unordered_map<const GameObject*, BodyEntry*> _bodyOf;
     std::map<StaticGroup::Key, std::unique_ptr<StaticGroup>> _groups;
     std::vector<BodyEntry*> _staleBodies;
@@ -240,7 +242,9 @@ private:
     uint32_t _nextId = 1;
     uint64_t _layerMatrixVersion = 0;
 
-    std::vector<Overlap> _overlaps;  // at the end of the last step, by key
+    // At the end of the last step, by key; only searched by key. A collider's id is never
+    // reused, so the overlaps of one removed since drop out at the next step.
+    std::vector<Overlap> _overlaps;
     std::vector<Overlap> _current;
     std::vector<SweptHit> _swept;
     std::vector<Enter> _enters;
