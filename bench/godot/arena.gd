@@ -1,6 +1,6 @@
 # The arena of bench/engine/physics/ArenaBench.cpp in Godot 3: N bullets (areas with a sphere,
 # on a layer that does not look at itself) moved each physics frame to where their straight
-# flight takes them, each move swept first with cast_motion; 20 bumper and 10 enemy areas,
+# flight takes them (no sweep: the game's bullets do nothing with one); 20 bumper and 10 enemy areas,
 # each enemy with a kinematic chest; ground and four walls; 4 rays per frame past bullets.
 # Prints the mean time of a frame (one physics step) over the measured frames.
 #   godot3-server --path bench/godot -s arena.gd --fixed-fps 50 -- --bullets=100 --frames=500
@@ -27,9 +27,7 @@ var bullets = []
 var positions = []
 var directions = []
 var space
-var sweep
 var enters = 0
-var sweep_hits = 0
 var ray_hits = 0
 var ray_mask = (1 << STATIC_LAYER) | (1 << RAGDOLL_LAYER)
 var ray_directions = [Vector3(-0.3, 0, 1), Vector3(-0.1, 0, 1), Vector3(0.1, 0, 1),
@@ -96,11 +94,6 @@ func build():
 		arena.add_child(chest)
 	var bullet_shape = SphereShape.new()
 	bullet_shape.radius = RADIUS
-	sweep = PhysicsShapeQueryParameters.new()
-	sweep.set_shape(bullet_shape)
-	sweep.collision_mask = (1 << STATIC_LAYER) | (1 << RAGDOLL_LAYER)
-	sweep.collide_with_areas = true
-	sweep.collide_with_bodies = true
 	for i in range(bullets_count):
 		var p = Vector3((next_random() * 2 - 1) * (HALF_WIDTH - 0.5), HEIGHT,
 				NEAR + 0.5 + next_random() * (FAR - NEAR - 1))
@@ -124,12 +117,11 @@ func _iteration(_delta):
 	if frame == WARMUP:
 		start_usec = OS.get_ticks_usec()
 		enters = 0
-		sweep_hits = 0
 		ray_hits = 0
 	if frame == WARMUP + frames:
 		var usec = float(OS.get_ticks_usec() - start_usec) / frames
-		print("godot bullets=%d frame_us=%.1f enters=%.3f sweepHits=%.3f rayHits=%.2f" % [
-				bullets_count, usec, float(enters) / frames, float(sweep_hits) / frames,
+		print("godot bullets=%d frame_us=%.1f enters=%.3f rayHits=%.2f" % [
+				bullets_count, usec, float(enters) / frames,
 				float(ray_hits) / frames])
 		quit()
 		return false
@@ -146,10 +138,6 @@ func _iteration(_delta):
 			d.z = -abs(d.z)
 		directions[i] = d
 		positions[i] = p
-		sweep.transform = Transform(Basis(), from)
-		var cast = space.cast_motion(sweep, p - from)
-		if cast.size() == 2 and cast[1] < 1.0:
-			sweep_hits += 1
 		bullets[i].translation = p
 	var origin = Vector3(0, HEIGHT, NEAR + 1)
 	for d in ray_directions:

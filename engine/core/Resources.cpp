@@ -23,6 +23,10 @@ namespace {
 // hierarchy (recursively) well within the stack, whatever a file says.
 constexpr int kMaxObjectDepth = 64;
 constexpr std::size_t kMaxTemplateNesting = 16;
+// What one object may hold, an instanced template's own included: far above what a level
+// needs, low enough that a file past it is refused before anything is built from it.
+constexpr std::size_t kMaxComponents = 25000;
+constexpr std::size_t kMaxChildren = 25000;
 
 struct Registry {
     std::filesystem::path contentDir;
@@ -119,6 +123,8 @@ public:
                                      : node.scale) = out;
             } else if (key == "components") {
                 if (!value.IsList()) return Fail(error, path, key, "expected a list");
+                if (node.components.size() + value.AsList().size() > kMaxComponents)
+                    return Fail(error, path, key, TooMany(value, node.components, kMaxComponents));
                 for (const auto& c : value.AsList()) {
                     const Value* type = c.Find("type");
                     if (!type || !type->IsString()) {
@@ -152,6 +158,8 @@ public:
                 }
             } else if (key == "children") {
                 if (!value.IsList()) return Fail(error, path, key, "expected a list");
+                if (node.children.size() + value.AsList().size() > kMaxChildren)
+                    return Fail(error, path, key, TooMany(value, node.children, kMaxChildren));
                 for (const auto& c : value.AsList()) {
                     TemplateNode child;
                     const Value* n = c.Find("name");
@@ -167,6 +175,14 @@ public:
     }
 
 private:
+    // `inherited`: what the object already holds from its template.
+    template <class T>
+    static std::string TooMany(const Value& list, const std::vector<T>& inherited,
+                               std::size_t limit) {
+        return std::to_string(list.AsList().size() + inherited.size()) +
+               " entries, more than the " + std::to_string(limit) +
+               " one object may hold (instanced templates included)";
+    }
     static std::string TooDeep() {
         return "objects are nested more than " + std::to_string(kMaxObjectDepth) +
                " levels deep (instanced templates included)";

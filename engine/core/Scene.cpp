@@ -19,8 +19,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     _objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *_objects.back();
     if (parent) {
-        o._transform._parent = parent;
-        parent->_children.push_back(&o._transform);
+        o._transform.AttachTo(*parent);
         o._activeInHierarchy = parent->gameObject().activeInHierarchy();
     }
     return o;

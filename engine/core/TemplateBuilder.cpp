@@ -79,8 +79,7 @@ bool Scene::Build(const Template& source, Staged& staged, std::string& error) {
             o._transform._localRotation = Quaternion::Euler(node.rotation);
             o._transform._localScale = node.scale;
             if (parent) {
-                o._transform._parent = &parent->_transform;
-                parent->_transform._children.push_back(&o._transform);
+                o._transform.AttachTo(parent->_transform);
                 staged.byPath.emplace(relPath, &o);
             }
             for (const auto& blueprint : node.components) {
@@ -129,10 +128,7 @@ bool Scene::Check(const Template& source, std::string& error) {
 
 GameObject* Scene::Commit(Staged& staged, Transform* parent) {
     GameObject& root = *staged.objects.front();
-    if (parent) {
-        root._transform._parent = parent;
-        parent->_children.push_back(&root._transform);
-    }
+    if (parent) root._transform.AttachTo(*parent);
     std::vector<Ref<GameObject>> order;
     for (auto& o : staged.objects) {
         Transform* p = o->_transform._parent;

@@ -54,9 +54,15 @@ void Transform::Rotate(Vector3 eulerDegrees) {
 
 void Transform::Detach() {
     if (!_parent) return;
+    // Searched from the end: a parent's children are destroyed last first.
     auto& siblings = _parent->_children;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    siblings.erase(std::next(std::find(siblings.rbegin(), siblings.rend(), this)).base());
     _parent = nullptr;
+}
+
+void Transform::AttachTo(Transform& parent) {
+    _parent = &parent;
+    parent._children.push_back(this);
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -66,8 +72,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quaternion r = rotation();
     Vector3 s = lossyScale();
     Detach();
-    _parent = parent;
-    if (parent) parent->_children.push_back(this);
+    if (parent) AttachTo(*parent);
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(r);

@@ -79,6 +79,9 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    // Makes this the last child of `parent`; it has no parent yet. With Detach, the only
+    // code that changes the link, so both of its sides always agree.
+    void AttachTo(Transform& parent);
     void Detach();
 
     GameObject* _gameObject;

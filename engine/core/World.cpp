@@ -4,9 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/platform/AdvertisingIdentifier.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/SocialSdk.h"
+#include "engine/platform/FrameHooks.h"
 
 namespace Engine {
 
@@ -45,9 +43,7 @@ void World::Step(float unscaledDelta) {
     _time.unscaledTime += _time.unscaledDeltaTime;
     _time.time += _time.deltaTime;
     ++_time.frameCount;
-    HttpClient::PollShared();
-    AdvertisingIdentifier::DeliverAnswers();
-    SocialSdk::DeliverCallbacks();
+    FrameHooks::RunAll();
     // By index: a system may create another one (GetSystem) while the frame runs.
     for (size_t i = 0; i < _systems.size(); ++i)
         _systems[i].second->FrameStart();

@@ -127,7 +127,9 @@ Quaternion Rigidbody::rotation() const {
 }
 
 bool Rigidbody::IsSleeping() const {
-    return _entry && !_isKinematic && !_entry->body->isActive();
+    if (!_entry || _isKinematic) return false;
+    WorldImpl::Of(*this).Settle(*_entry);  // a rebuilt body is awake
+    return !_entry->body->isActive();
 }
 
 void Rigidbody::MovePosition(Vector3 position) {
@@ -148,6 +150,8 @@ void Rigidbody::MoveRotation(Quaternion rotation) {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (!_entry || _isKinematic) return;
+    // Forces act through the mass and inertia of the colliders attached so far.
+    WorldImpl::Of(*this).Settle(*_entry);
     btRigidBody& body = *_entry->body;
     // A sleeping body ignores forces until it is woken.
     body.activate(true);
@@ -169,6 +173,8 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode) {
     if (!_entry || _isKinematic) return;
+    // Forces act through the mass and inertia of the colliders attached so far.
+    WorldImpl::Of(*this).Settle(*_entry);
     btRigidBody& body = *_entry->body;
     body.activate(true);
     btVector3 arm = ToBt(position) - body.getCenterOfMassPosition();

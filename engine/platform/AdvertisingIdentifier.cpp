@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/FrameHooks.h"
+
 namespace Engine {
 
 namespace {
@@ -21,7 +23,9 @@ Requests& State() {
 }  // namespace
 
 void AdvertisingIdentifier::Request(Callback onAnswer) {
-    if (onAnswer) State().waiting.push_back(std::move(onAnswer));
+    if (!onAnswer) return;
+    FrameHooks::Add(&DeliverAnswers);
+    State().waiting.push_back(std::move(onAnswer));
 }
 
 void AdvertisingIdentifier::DeliverAnswers() {

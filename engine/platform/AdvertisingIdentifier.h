@@ -19,8 +19,6 @@ public:
     using Callback = std::function<void(const Answer&)>;
 
     static void Request(Callback onAnswer);
-    // Answers the requests made before this call; the frame calls it once at its start.
-    static void DeliverAnswers();
 
     // The answer to give instead of the platform's; absent goes back to the platform's.
     static void SetAnswerOverride(std::optional<Answer> answer);
@@ -28,6 +26,11 @@ public:
     static void SetNeverAnswers(bool never);
     // Drops unanswered requests and both overrides.
     static void Reset();
+
+private:
+    // Answers the requests made before this call: a hook of the frame's start, added by the
+    // first request.
+    static void DeliverAnswers();
 };
 
 }  // namespace Engine

@@ -1,4 +1,5 @@
 // The process's shared client, which the frame polls; the same for every transport.
+#include "engine/platform/FrameHooks.h"
 #include "engine/platform/HttpClient.h"
 
 namespace Engine {
@@ -9,6 +10,7 @@ HttpClient* g_shared = nullptr;
 
 HttpClient& HttpClient::Shared() {
     static HttpClient client;
+    if (!g_shared) FrameHooks::Add(&PollShared);
     g_shared = &client;
     return client;
 }

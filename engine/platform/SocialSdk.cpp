@@ -6,6 +6,7 @@
 #include "engine/compat/Charconv.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/FrameHooks.h"
 #include "engine/platform/Log.h"
 
 namespace Engine {
@@ -95,6 +96,7 @@ bool SocialSdk::IsInitialized() {
 }
 
 void SocialSdk::Init(InitCallback onInitComplete, VisibilityCallback onVisibility) {
+    FrameHooks::Add(&DeliverCallbacks);
     SdkState& state = State();
     state.visibility = std::move(onVisibility);
     state.pendingInit = std::move(onInitComplete);

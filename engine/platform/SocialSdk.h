@@ -35,9 +35,6 @@ public:
     static void LogAppEvent(const std::string& eventName, std::optional<float> valueToSum = {},
                             const std::optional<Parameters>& parameters = {});
 
-    // Completes an initialization begun in an earlier frame; the frame calls it at its start.
-    static void DeliverCallbacks();
-
     // The event log's path in the current data folder.
     static std::filesystem::path EventLogPath();
 
@@ -46,6 +43,11 @@ public:
     static void SetInitializationFails(bool fails);
     static void SimulateVisibility(bool isGameShown);
     static void Reset();
+
+private:
+    // Completes an initialization begun in an earlier frame: a hook of the frame's start,
+    // added by the first initialization.
+    static void DeliverCallbacks();
 };
 
 }  // namespace Engine

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -147,6 +150,27 @@ struct Arena {
     int64_t enters = 0, rayHits = 0;
 };
 
+// Bullet i of the flight, where the flight has it now.
+Rigidbody& AddBullet(Arena& arena, size_t i, bool asComponent) {
+    GameObject& bullet = arena.world.scene().CreateGameObject("Bullet");
+    bullet.SetLayer(kBulletLayer);
+    bullet.transform().SetPosition(arena.flight.position[i]);
+    auto& rb = bullet.AddComponent<Rigidbody>();
+    rb.SetIsKinematic(true);
+    rb.SetUseGravity(false);
+    auto& sphere = bullet.AddComponent<SphereCollider>();
+    sphere.radius = kRadius;
+    sphere.isTrigger = true;
+    bullet.AddComponent<BulletProbe>().count = &arena.enters;
+    if (asComponent) {
+        auto& mover = bullet.AddComponent<ArenaBullet>();
+        mover.flight = &arena.flight;
+        mover.index = i;
+        mover.body = &rb;
+    }
+    return rb;
+}
+
 // The arena through our layer. With `ignoreBullets`, the layer matrix keeps bullets from
 // meeting each other, as in the game; `asComponents` moves them from their own FixedUpdate.
 std::unique_ptr<Arena> BuildArena(int n, bool ignoreBullets, bool asComponents) {
@@ -173,49 +197,77 @@ std::unique_ptr<Arena> BuildArena(int n, bool ignoreBullets, bool asComponents) 
         chest.AddComponent<Rigidbody>().SetIsKinematic(true);
         chest.AddComponent<SphereCollider>().radius = kChestRadius;
     }
-    for (int i = 0; i < n; ++i) {
-        GameObject& bullet = scene.CreateGameObject("Bullet");
-        bullet.SetLayer(kBulletLayer);
-        bullet.transform().SetPosition(arena->flight.position[i]);
-        auto& rb = bullet.AddComponent<Rigidbody>();
-        rb.SetIsKinematic(true);
-        rb.SetUseGravity(false);
-        auto& sphere = bullet.AddComponent<SphereCollider>();
-        sphere.radius = kRadius;
-        sphere.isTrigger = true;
-        bullet.AddComponent<BulletProbe>().count = &arena->enters;
-        if (asComponents) {
-            auto& mover = bullet.AddComponent<ArenaBullet>();
-            mover.flight = &arena->flight;
-            mover.index = static_cast<size_t>(i);
-            mover.body = &rb;
-        }
-        arena->bullets.push_back(&rb);
-    }
+    for (int i = 0; i < n; ++i)
+        arena->bullets.push_back(&AddBullet(*arena, static_cast<size_t>(i), asComponents));
     if (asComponents) scene.CreateGameObject("Aim").AddComponent<ArenaAim>().hits = &arena->rayHits;
     return arena;
 }
 
-void BM_ArenaOurLayer(benchmark::State& state, bool ignoreBullets) {
+// Runs `warmUp` frames, then the benchmark's; returns the CPU seconds of one frame (the
+// machine may be shared). The counts start after the warm-up.
+template <class F>
+double TimedFrames(benchmark::State& state, Arena& arena, int warmUp, F frame) {
+    for (int i = 0; i < warmUp; ++i)
+        frame();
+    arena.enters = arena.rayHits = 0;
+    double spent = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        frame();
+        spent += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    return spent / static_cast<double>(state.iterations());
+}
+
+// Seconds per frame of the swept moves (MovePosition) by bullets, as this run measured them.
+std::map<int, double>& SweptFrameSeconds() {
+    static std::map<int, double> measured;
+    return measured;
+}
+// How much dearer a frame of transform moves may be than one of swept moves, for the noise
+// of a shared machine; the moves themselves are to cost no more.
+constexpr double kMaxTransformCost = 1.1;
+
+// With `byTransform`, the bullets are moved by setting their transforms' positions (no
+// sweep); it is measured against the swept moves at the same sizes and fails when dearer.
+void BM_ArenaOurLayer(benchmark::State& state, bool ignoreBullets, bool byTransform) {
     const int n = static_cast<int>(state.range(0));
     std::unique_ptr<Arena> arena = BuildArena(n, ignoreBullets, false);
     PhysicsWorld& physics = PhysicsWorld::Of(arena->world);
     auto frame = [&] {
         arena->flight.Advance();
-        for (int i = 0; i < n; ++i)
-            arena->bullets[i]->MovePosition(arena->flight.position[i]);
+        for (int i = 0; i < n; ++i) {
+            if (byTransform)
+                arena->bullets[i]->transform().SetPosition(arena->flight.position[i]);
+            else
+                arena->bullets[i]->MovePosition(arena->flight.position[i]);
+        }
         physics.FixedStep(kStep);
         for (Vector3 d : kRayDirections) {
             arena->rayHits +=
                 physics.Raycast(Ray(kRayOrigin, d), Physics::Infinity, kRayMask) ? 1 : 0;
         }
     };
-    for (int i = 0; i < 50; ++i)
-        frame();
-    arena->enters = arena->rayHits = 0;
-    for (auto _ : state)
-        frame();
+    const double perFrame = TimedFrames(state, *arena, 50, frame);
     Report(state, n, arena->enters, arena->rayHits);
+    if (!ignoreBullets) return;
+    if (!byTransform) {
+        SweptFrameSeconds()[n] = perFrame;
+        return;
+    }
+    auto swept = SweptFrameSeconds().find(n);
+    if (swept == SweptFrameSeconds().end()) {
+        state.SetLabel("not compared: the swept moves did not run");
+        return;
+    }
+    const double ratio = perFrame / swept->second;
+    state.counters["vsSwept"] = ratio;
+    if (ratio > kMaxTransformCost) {
+        const std::string what = "transform moves cost " + std::to_string(ratio) +
+                                 " times the swept moves (at most " +
+                                 std::to_string(kMaxTransformCost) + ")";
+        state.SkipWithError(what.c_str());
+    }
 }
 
 // The whole engine frame of 0.02 s (one fixed step): the bullets' FixedUpdate, the physics
@@ -236,10 +288,62 @@ void BM_ArenaWorldFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(fixedSteps), benchmark::Counter::kAvgIterations);
 }
 
+// The stress level's churn at scale: bullets leave and gates spawn new ones, so that every
+// frame destroys and creates bodies while the others fly. With `churning`, every 50th
+// bullet is replaced in each frame (a bullet lives 50 frames); without, the same bullets
+// fly on (the baseline). The whole engine frame is timed. It is to grow linearly with the
+// bullets: the churning frame fails when the log-log slope of its frame time from 1,000 to
+// 10,000 bullets (both measured in this run) is above 1.1; the steady one shows its slope.
+constexpr int kChurnSmallest = 1000, kChurnLargest = 10000;
+constexpr int kLifeFrames = 50;
+constexpr double kMaxSlope = 1.1;
+
+// Seconds per frame by churning and bullets.
+std::map<std::pair<bool, int>, double>& FrameSeconds() {
+    static std::map<std::pair<bool, int>, double> measured;
+    return measured;
+}
+
+void BM_ArenaManyBulletsFrame(benchmark::State& state, bool churning) {
+    const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<Arena> arena = BuildArena(n, true, true);
+    Scene& scene = arena->world.scene();
+    size_t frame = 0;
+    auto step = [&] {
+        const size_t first = churning ? frame++ % kLifeFrames : arena->bullets.size();
+        for (size_t i = first; i < arena->bullets.size(); i += kLifeFrames) {
+            scene.Destroy(arena->bullets[i]->gameObject());
+            arena->bullets[i] = &AddBullet(*arena, i, true);
+        }
+        arena->world.Step(kStep);
+    };
+    FrameSeconds()[{churning, n}] = TimedFrames(state, *arena, kLifeFrames, step);
+    Report(state, n, arena->enters, arena->rayHits);
+    if (n != kChurnLargest) return;
+    auto smallest = FrameSeconds().find({churning, kChurnSmallest});
+    if (smallest == FrameSeconds().end()) {
+        state.SetLabel("slope not checked: the smallest size did not run");
+        return;
+    }
+    const double slope = std::log(FrameSeconds()[{churning, n}] / smallest->second) /
+                         std::log(static_cast<double>(kChurnLargest) / kChurnSmallest);
+    state.counters["slope"] = slope;
+    if (churning && slope > kMaxSlope) {
+        const std::string what = "the frame grew with slope " + std::to_string(slope) + " from " +
+                                 std::to_string(kChurnSmallest) + " to " +
+                                 std::to_string(kChurnLargest) + " bullets (at most " +
+                                 std::to_string(kMaxSlope) + ")";
+        state.SkipWithError(what.c_str());
+    }
+}
+
 // The same arena on Bullet alone, the usual way: kinematic bodies with their targets set by
 // hand, one swept test per moving body against the world, overlaps read from the manifolds
 // and compared with the last step's. With `filtered`, collision groups keep bullets from
-// testing each other; without, every pair of nearby bullets is tested.
+// testing each other; without, every pair of nearby bullets is tested. The chests meet only
+// bullets, as in our layer, which runs no narrow phase on a trigger pair and never pairs a
+// kinematic body with a static one: a chest inside its enemy's trigger box would otherwise
+// be tested deep in overlap at every step, for nothing that is counted.
 constexpr int kBulletGroup = 1 << 6;
 constexpr int kStaticGroup = 1 << 7;
 constexpr int kChestGroup = 1 << 8;
@@ -300,7 +404,7 @@ public:
             AddStatic(_enemyBox, pose, true);
             btTransform chest(btQuaternion::getIdentity(), Bt(Enemy(i) + Vector3{0, 1.3f, 0}));
             auto body = Kinematic(_chestSphere, chest, 0);
-            _world.addRigidBody(body.get(), kChestGroup, kBulletGroup | kStaticGroup);
+            _world.addRigidBody(body.get(), kChestGroup, kBulletGroup);
             _chests.push_back(std::move(body));
         }
         for (int i = 0; i < _n; ++i) {
@@ -441,15 +545,25 @@ void Sizes(benchmark::internal::Benchmark* b) {
         b->Arg(n);
 }
 
-BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsIgnored, true)
+BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsIgnored, true, false)
     ->Apply(Sizes)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsMeet, false)
+BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsIgnoredMovedByTransform, true, true)
+    ->Apply(Sizes)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ArenaOurLayer, bulletsMeet, false, false)
     ->Apply(Sizes)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArenaWorldFrame)->Apply(Sizes)->Complexity()->Unit(benchmark::kMicrosecond);
+void ManyBullets(benchmark::internal::Benchmark* b) {
+    b->ArgName("bullets")->Arg(kChurnSmallest)->Arg(3000)->Arg(kChurnLargest);
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK_CAPTURE(BM_ArenaManyBulletsFrame, churning, true)->Apply(ManyBullets);
+BENCHMARK_CAPTURE(BM_ArenaManyBulletsFrame, steady, false)->Apply(ManyBullets);
 BENCHMARK_CAPTURE(BM_ArenaBareBullet, allPairs, false)
     ->Apply(Sizes)
     ->Complexity()

@@ -10,17 +10,23 @@ namespace Engine::PhysicsDetail {
 
 namespace {
 
-// One side of a possible contact: a collider with its own object, or a body's compound.
+// One side of a possible contact: a collider with its own object, a body's compound, or
+// a group of static colliders.
 struct Side {
     ColliderEntry* collider;
     BodyEntry* body;
     bool trigger;
+    StaticGroup* group = nullptr;
 };
 
 Side SideOf(const btCollisionObject* o) {
     if (o->getUserIndex() == kColliderObject) {
         auto* e = static_cast<ColliderEntry*>(o->getUserPointer());
         return {e, e->body, e->trigger()};
+    }
+    if (o->getUserIndex() == kGroupObject) {
+        auto* g = static_cast<StaticGroup*>(o->getUserPointer());
+        return {nullptr, nullptr, g->trigger, g};
     }
     return {nullptr, static_cast<BodyEntry*>(o->getUserPointer()), false};
 }
@@ -47,13 +53,17 @@ bool ReportsOverlap(const Side& a, const Side& b) {
 }
 
 bool IsTrigger(const btCollisionObject* o) {
+    if (o->getUserIndex() == kGroupObject)
+        return static_cast<const StaticGroup*>(o->getUserPointer())->trigger;
     return o->getUserIndex() == kColliderObject &&
            static_cast<const ColliderEntry*>(o->getUserPointer())->trigger();
 }
 
-// The layers of an object's colliders: its own, or those of a body's solid children.
+// The layers of an object's colliders: its own, a group's, or those of a body's solid
+// children.
 uint32_t LayersOf(const Side& s) {
     if (s.collider) return LayerBit(s.collider->layer);
+    if (s.group) return LayerBit(s.group->layer);
     uint32_t layers = 0;
     for (const ColliderEntry* e : s.body->colliders) {
         if (e->child >= 0) layers |= LayerBit(e->layer);
@@ -79,16 +89,10 @@ bool Contains(const std::vector<Overlap>& overlaps, uint64_t key) {
     return std::binary_search(overlaps.begin(), overlaps.end(), probe, ByKey);
 }
 
-// The collider's world pose as Bullet has it.
-btTransform WorldTransform(const ColliderEntry& e) {
-    if (e.object) return e.object->getWorldTransform();
-    return e.body->body->getWorldTransform() * e.body->compound->getChildTransform(e.child);
-}
-
 // Whether two colliders touch or overlap: exactly when one is a sphere, else the distance
 // between their cores is at most their margins together (GJK alone, no penetration depth).
 bool Touch(const ColliderEntry& a, const ColliderEntry& b) {
-    btTransform ta = WorldTransform(a), tb = WorldTransform(b);
+    btTransform ta = a.worldTransform(), tb = b.worldTransform();
     if (a.core.kind == Core::Point) return Touches(b.core, tb, ta.getOrigin(), a.core.radius);
     if (b.core.kind == Core::Point) return Touches(a.core, ta, tb.getOrigin(), b.core.radius);
     btGjkEpaSolver2::sResults r;
@@ -109,11 +113,16 @@ struct FirstContact : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-// The colliders of one side: its own, or a body's solid children.
+// The colliders of one side: its own, a group's, or a body's solid children.
 template <class F>
 void ForEachCollider(const Side& s, F&& f) {
     if (s.collider) {
         f(*s.collider);
+        return;
+    }
+    if (s.group) {
+        for (ColliderEntry* e : s.group->members)
+            f(*e);
         return;
     }
     for (ColliderEntry* e : s.body->colliders) {
@@ -144,17 +153,13 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     Side a = SideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     Side b = SideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     auto empty = [](const Side& s) {
-        return !s.collider && s.body->compound->getNumChildShapes() == 0;
+        return !s.collider && !s.group && s.body->compound->getNumChildShapes() == 0;
     };
     return !empty(a) && !empty(b) && MayMeet(a, b) && LayersMeet(LayersOf(a), LayersOf(b));
 }
 
 void InstallNearCallback(btCollisionDispatcher& dispatcher) {
     dispatcher.setNearCallback(NearCallback);
-}
-
-void WorldImpl::Forget(ColliderEntry& e) {
-    std::erase_if(_overlaps, [&e](const Overlap& o) { return o.a == &e || o.b == &e; });
 }
 
 // The overlaps that began in this step, in order: what kinematic bodies passed through
@@ -247,7 +252,7 @@ void WorldImpl::SweepInto(ColliderEntry& mover, ColliderEntry& other) {
     if (Vector3::Distance(from.position, to.position) <= mover.innerRadius) return;
     if (mover.core.kind == Core::Point) {
         // A sphere's sweep is exact: a point's path against the other grown by its radius.
-        std::optional<CastHit> hit = Cast(other.core, WorldTransform(other), ToBt(from.position),
+        std::optional<CastHit> hit = Cast(other.core, other.worldTransform(), ToBt(from.position),
                                           ToBt(to.position - from.position), mover.core.radius);
         if (hit && !hit->inside) {
             _swept.push_back({b->slot, hit->fraction, _swept.size(), &mover, &other});
@@ -257,7 +262,7 @@ void WorldImpl::SweepInto(ColliderEntry& mover, ColliderEntry& other) {
     FirstContact contact;
     btCollisionWorld::objectQuerySingle(mover.shape.get(), ToBt(from), ToBt(to),
                                         other.bulletObject(), other.shape.get(),
-                                        WorldTransform(other), contact, 0);
+                                        other.worldTransform(), contact, 0);
     if (contact.hit) {
         _swept.push_back({b->slot, contact.m_closestHitFraction, _swept.size(), &mover, &other});
     }

@@ -40,6 +40,11 @@ struct RayVisitor : btBroadphaseRayCallback {
             Test(*static_cast<ColliderEntry*>(o->getUserPointer()));
             return true;
         }
+        if (o->getUserIndex() == kGroupObject) {
+            for (ColliderEntry* e : static_cast<const StaticGroup*>(o->getUserPointer())->members)
+                Test(*e);
+            return true;
+        }
         for (ColliderEntry* e : static_cast<const BodyEntry*>(o->getUserPointer())->colliders) {
             if (e->child >= 0) Test(*e);
         }
@@ -50,10 +55,7 @@ struct RayVisitor : btBroadphaseRayCallback {
 
     void Test(ColliderEntry& e) {
         if (!InMask(e, _layerMask)) return;
-        btTransform pose = e.object ? e.object->getWorldTransform()
-                                    : e.body->body->getWorldTransform() *
-                                          e.body->compound->getChildTransform(e.child);
-        std::optional<CastHit> hit = Cast(e.core, pose, _from, _delta, 0);
+        std::optional<CastHit> hit = Cast(e.core, e.worldTransform(), _from, _delta, 0);
         if (!hit || hit->inside) return;
         Found found{hit->fraction, &e, hit->normal};
         if (_all) {
@@ -127,6 +129,7 @@ float WorldImpl::RayLength(const Ray& ray, float maxDistance) {
 
 std::optional<RaycastHit> WorldImpl::Raycast(const Ray& ray, float maxDistance, int layerMask) {
     if (!(maxDistance > 0) || ray.direction == Vector3::zero()) return std::nullopt;
+    SettleAll();
     float length = RayLength(ray, maxDistance);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
     RayVisitor visitor(from, to, layerMask, nullptr);
@@ -138,6 +141,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Ray& ray, float maxDistance, 
 std::vector<RaycastHit> WorldImpl::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
     std::vector<RaycastHit> hits;
     if (!(maxDistance > 0) || ray.direction == Vector3::zero()) return hits;
+    SettleAll();
     float length = RayLength(ray, maxDistance);
     std::vector<Found> found;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));

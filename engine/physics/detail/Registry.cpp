@@ -13,7 +13,14 @@ ColliderEntry::ColliderEntry() = default;
 ColliderEntry::~ColliderEntry() = default;
 
 btCollisionObject* ColliderEntry::bulletObject() const {
-    return object ? object.get() : body->body.get();
+    if (object) return object.get();
+    return group ? group->object.get() : body->body.get();
+}
+
+btTransform ColliderEntry::worldTransform() const {
+    if (object) return object->getWorldTransform();
+    if (group) return ToBt(pose);
+    return body->body->getWorldTransform() * body->compound->getChildTransform(child);
 }
 
 BodyEntry::BodyEntry() = default;
@@ -35,6 +42,8 @@ WorldImpl::~WorldImpl() {
         if (e->object) RemoveOwnObject(*e);
         e->collider->_entry = nullptr;
     }
+    for (auto& [key, g] : _groups)
+        _dynamics.removeCollisionObject(g->object.get());
     for (auto& b : _bodies) {
         if (b->inWorld) _dynamics.removeRigidBody(b->body.get());
         b->rigidbody->_entry = nullptr;
@@ -67,7 +76,6 @@ void WorldImpl::Add(Collider& c) {
 void WorldImpl::Remove(Collider& c) {
     ColliderEntry* e = c._entry;
     if (!e) return;
-    Forget(*e);
     Detach(*e);
     c._entry = nullptr;
     size_t slot = e->slot;
@@ -87,29 +95,31 @@ void WorldImpl::Attach(ColliderEntry& e) {
     e.body = FindBody(c);
     Pose own = LocalPose(e.params);
     e.local = own;
-    if (e.body) {
-        GameObject& bodyObject = e.body->rigidbody->gameObject();
-        if (&bodyObject != &c.gameObject()) {
-            e.local = PoseOf(bodyObject.transform()).Inverse() * (PoseOf(c.transform()) * own);
-        }
-        e.body->colliders.push_back(&e);
+    if (!e.body) {
+        Join(e);
+        return;
     }
-    if (!e.body || e.trigger()) {
-        e.object = std::make_unique<btCollisionObject>();
-        e.object->setCollisionShape(e.shape.get());
-        e.object->setUserPointer(&e);
-        e.object->setUserIndex(kColliderObject);
-        int flags = e.object->getCollisionFlags();
-        if (e.trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        flags |=
-            e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-        e.object->setCollisionFlags(flags);
-        // The world keeps the bounds of these objects itself (see PlaceAttachedObjects).
-        e.object->forceActivationState(ISLAND_SLEEPING);
-        PlaceOwnObject(e);
-        AddOwnObject(e);
+    GameObject& bodyObject = e.body->rigidbody->gameObject();
+    if (&bodyObject != &c.gameObject()) {
+        e.local = PoseOf(bodyObject.transform()).Inverse() * (PoseOf(c.transform()) * own);
     }
-    if (e.body && !e.trigger()) RebuildBody(*e.body);
+    e.bodySlot = e.body->colliders.size();
+    e.body->colliders.push_back(&e);
+    if (!e.trigger()) {
+        MarkStale(*e.body);
+        return;
+    }
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(e.shape.get());
+    e.object->setUserPointer(&e);
+    e.object->setUserIndex(kColliderObject);
+    e.object->setCollisionFlags(e.object->getCollisionFlags() |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+    // The world keeps the bounds of these objects itself (see PlaceAttachedObjects).
+    e.object->forceActivationState(ISLAND_SLEEPING);
+    PlaceOwnObject(e);
+    AddOwnObject(e);
 }
 
 void WorldImpl::Detach(ColliderEntry& e) {
@@ -117,15 +127,147 @@ void WorldImpl::Detach(ColliderEntry& e) {
         RemoveOwnObject(e);
         e.object.reset();
     }
+    if (e.group) Leave(e);
     if (BodyEntry* b = e.body) {
-        std::erase(b->colliders, &e);
+        std::swap(b->colliders[e.bodySlot], b->colliders.back());
+        b->colliders[e.bodySlot]->bodySlot = e.bodySlot;
+        b->colliders.pop_back();
         e.body = nullptr;
         if (e.child >= 0) {
+            // The compound must not keep the shape that goes; the body's mass and inertia
+            // are brought up to date with the next rebuild.
+            int last = b->compound->getNumChildShapes() - 1;
+            static_cast<ColliderEntry*>(b->compound->getChildShape(last)->getUserPointer())->child =
+                e.child;
+            b->compound->removeChildShapeByIndex(e.child);
             e.child = -1;
-            RebuildBody(*b);
+            MarkStale(*b);
         }
     }
     e.shape.reset();
+}
+
+void WorldImpl::Join(ColliderEntry& e) {
+    e.pose = PoseOf(e.collider->transform()) * e.local;
+    StaticGroup::Key key{&e.collider->gameObject(), e.trigger(), e.layer};
+    std::unique_ptr<StaticGroup>& slot = _groups[key];
+    if (!slot) {
+        slot = std::make_unique<StaticGroup>();
+        StaticGroup& g = *slot;
+        g.key = key;
+        g.trigger = e.trigger();
+        g.layer = e.layer;
+        g.object = std::make_unique<btCollisionObject>();
+        g.object->setCollisionShape(e.shape.get());
+        g.object->setWorldTransform(ToBt(e.pose));
+        g.object->setUserPointer(&g);
+        g.object->setUserIndex(kGroupObject);
+        int flags = g.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
+        if (g.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        g.object->setCollisionFlags(flags);
+        g.object->forceActivationState(ISLAND_SLEEPING);
+        e.group = &g;
+        e.member = 0;
+        g.members.push_back(&e);
+        _dynamics.addCollisionObject(g.object.get());
+        return;
+    }
+    StaticGroup& g = *slot;
+    if (!g.compound) {
+        // The second member: the object becomes a compound at the world's origin. Bullet's
+        // pairs of the object were made for its old shape, so it enters the world anew.
+        _dynamics.removeCollisionObject(g.object.get());
+        g.compound = std::make_unique<btCompoundShape>(false);
+        ColliderEntry& first = *g.members.front();
+        g.compound->addChildShape(ToBt(first.pose), first.shape.get());
+        g.compound->addChildShape(ToBt(e.pose), e.shape.get());
+        g.object->setCollisionShape(g.compound.get());
+        g.object->setWorldTransform(btTransform::getIdentity());
+        _dynamics.addCollisionObject(g.object.get());
+    } else {
+        // Adding a child widens the compound's bounds at once.
+        g.compound->addChildShape(ToBt(e.pose), e.shape.get());
+        _dynamics.updateSingleAabb(g.object.get());
+    }
+    e.group = &g;
+    e.member = g.members.size();
+    g.members.push_back(&e);
+}
+
+void WorldImpl::Leave(ColliderEntry& e) {
+    StaticGroup& g = *e.group;
+    e.group = nullptr;
+    if (g.members.size() == 1) {
+        _dynamics.removeCollisionObject(g.object.get());
+        if (g.stale) Unstale(g);
+        _groups.erase(g.key);
+        return;
+    }
+    // The pairs' cached algorithms may hold the child that goes.
+    _broadphase.getOverlappingPairCache()->cleanProxyFromPairs(g.object->getBroadphaseHandle(),
+                                                               &_dispatcher);
+    size_t i = e.member;
+    g.compound->removeChildShapeByIndex(static_cast<int>(i));  // moves the last child to i
+    std::swap(g.members[i], g.members.back());
+    g.members[i]->member = i;
+    g.members.pop_back();
+    MarkStale(g);
+}
+
+// A static member moved with its transform.
+void WorldImpl::MoveMember(ColliderEntry& e, const Pose& pose) {
+    StaticGroup& g = *e.group;
+    e.pose = pose;
+    if (!g.compound) {
+        g.object->setWorldTransform(ToBt(pose));
+        _dynamics.updateSingleAabb(g.object.get());
+        return;
+    }
+    g.compound->updateChildTransform(static_cast<int>(e.member), ToBt(pose), false);
+    MarkStale(g);
+}
+
+void WorldImpl::MarkStale(StaticGroup& g) {
+    if (g.stale) return;
+    g.stale = true;
+    g.staleSlot = _staleGroups.size();
+    _staleGroups.push_back(&g);
+}
+
+void WorldImpl::Unstale(StaticGroup& g) {
+    std::swap(_staleGroups[g.staleSlot], _staleGroups.back());
+    _staleGroups[g.staleSlot]->staleSlot = g.staleSlot;
+    _staleGroups.pop_back();
+    g.stale = false;
+}
+
+void WorldImpl::MarkStale(BodyEntry& b) {
+    if (b.stale) return;
+    b.stale = true;
+    b.staleSlot = _staleBodies.size();
+    _staleBodies.push_back(&b);
+}
+
+void WorldImpl::Unstale(BodyEntry& b) {
+    std::swap(_staleBodies[b.staleSlot], _staleBodies.back());
+    _staleBodies[b.staleSlot]->staleSlot = b.staleSlot;
+    _staleBodies.pop_back();
+    b.stale = false;
+}
+
+void WorldImpl::Settle(BodyEntry& b) {
+    if (b.stale) RebuildBody(b);
+}
+
+void WorldImpl::SettleAll() {
+    while (!_staleBodies.empty())
+        RebuildBody(*_staleBodies.back());
+    for (StaticGroup* g : _staleGroups) {
+        g->compound->recalculateLocalAabb();
+        _dynamics.updateSingleAabb(g->object.get());
+        g->stale = false;
+    }
+    _staleGroups.clear();
 }
 
 void WorldImpl::Reattach(GameObject& root) {
@@ -186,7 +328,12 @@ void WorldImpl::Add(Rigidbody& rb) {
     b.body->setAngularVelocity(ToBt(rb._angularVelocity));
     _bodies.push_back(std::move(owned));
     rb._entry = &b;
-    _bodyOf.emplace(&rb.gameObject(), &b);
+    if (auto [it, first] = _bodyOf.emplace(&rb.gameObject(), &b); !first) {
+        BodyEntry* last = it->second;
+        while (last->nextOnObject)
+            last = last->nextOnObject;
+        last->nextOnObject = &b;
+    }
     RebuildBody(b);
     Reattach(rb.gameObject());
 }
@@ -197,16 +344,19 @@ void WorldImpl::Remove(Rigidbody& rb) {
     rb._velocity = FromBt(b->body->getLinearVelocity());
     rb._angularVelocity = FromBt(b->body->getAngularVelocity());
     rb._entry = nullptr;
-    if (auto it = _bodyOf.find(&rb.gameObject()); it != _bodyOf.end() && it->second == b) {
-        // Another body on the same object takes its place.
-        _bodyOf.erase(it);
-        for (const auto& other : _bodies) {
-            if (other.get() != b && &other->rigidbody->gameObject() == &rb.gameObject()) {
-                _bodyOf.emplace(&rb.gameObject(), other.get());
-                break;
-            }
-        }
+    // The next body on the same object, if any, takes its place.
+    if (auto it = _bodyOf.find(&rb.gameObject()); it->second == b) {
+        if (b->nextOnObject)
+            it->second = b->nextOnObject;
+        else
+            _bodyOf.erase(it);
+    } else {
+        BodyEntry* before = it->second;
+        while (before->nextOnObject != b)
+            before = before->nextOnObject;
+        before->nextOnObject = b->nextOnObject;
     }
+    if (b->stale) Unstale(*b);
     if (b->inWorld) _dynamics.removeRigidBody(b->body.get());
     std::vector<ColliderEntry*> attached = std::move(b->colliders);
     for (ColliderEntry* e : attached) {
@@ -225,6 +375,7 @@ void WorldImpl::Remove(Rigidbody& rb) {
 }
 
 void WorldImpl::RebuildBody(BodyEntry& b) {
+    if (b.stale) Unstale(b);
     const Rigidbody& rb = *b.rigidbody;
     btRigidBody& body = *b.body;
     if (b.inWorld) _dynamics.removeRigidBody(&body);
@@ -278,13 +429,11 @@ void WorldImpl::RefreshPairsForLayers() {
     // bodies go to the broad phase or to a tree of movers as their layer now asks.
     for (auto& e : _colliders) {
         if (!e->object) continue;
-        if (e->body) {
-            RemoveOwnObject(*e);
-            AddOwnObject(*e);
-        } else {
-            _dynamics.refreshBroadphaseProxy(e->object.get());
-        }
+        RemoveOwnObject(*e);
+        AddOwnObject(*e);
     }
+    for (auto& [key, g] : _groups)
+        _dynamics.refreshBroadphaseProxy(g->object.get());
     for (auto& b : _bodies) {
         if (b->inWorld) _dynamics.refreshBroadphaseProxy(b->body.get());
     }

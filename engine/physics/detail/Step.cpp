@@ -18,6 +18,7 @@ constexpr float kLookAhead = 3;
 void WorldImpl::Step(float dt) {
     RefreshPairsForLayers();
     SyncColliders();
+    SettleAll();
     SyncBodies(true);
     PlaceAttachedObjects();
     _dynamics.stepSimulation(dt, 0);
@@ -29,6 +30,7 @@ void WorldImpl::Step(float dt) {
 
 void WorldImpl::SyncTransforms() {
     SyncColliders();
+    SettleAll();
     SyncBodies(false);
     PlaceAttachedObjects();
     _dynamics.updateAabbs();
@@ -47,10 +49,7 @@ void WorldImpl::SyncColliders() {
         }
         if (!e.body) {
             Pose pose = PoseOf(c.transform()) * e.local;
-            if (pose == e.pose) continue;
-            e.pose = pose;
-            e.object->setWorldTransform(ToBt(pose));
-            _dynamics.updateSingleAabb(e.object.get());
+            if (!(pose == e.pose)) MoveMember(e, pose);
             continue;
         }
         const GameObject& bodyObject = e.body->rigidbody->gameObject();
@@ -69,7 +68,11 @@ void WorldImpl::SyncBodies(bool takeMoves) {
     for (auto& owned : _bodies) {
         BodyEntry& b = *owned;
         Pose now = PoseOf(b.rigidbody->transform());
-        if (!(now == b.synced)) Teleport(b, now);
+        b.jumpedFrom.reset();
+        if (!(now == b.synced)) {
+            if (b.rigidbody->_isKinematic) b.jumpedFrom = b.synced;
+            Teleport(b, now);
+        }
         b.moving = false;
         if (!takeMoves || (!b.movePosition && !b.moveRotation)) continue;
         Pose target{b.movePosition.value_or(now.position), b.moveRotation.value_or(now.rotation)};
@@ -109,14 +112,15 @@ void WorldImpl::PlaceAttachedObjects() {
             if (!b.moving && !e->sweptBounds && pose == e->pose) continue;
             e->pose = pose;
             e->object->setWorldTransform(ToBt(pose));
-            Pose from = b.from * e->local;
-            SetBounds(*e, b.moving ? &from : nullptr);
+            const Pose from = (b.moving ? b.from : b.jumpedFrom.value_or(frame)) * e->local;
+            SetBounds(*e, b.moving ? &from : nullptr, pose.position - from.position);
         }
     }
 }
 
-// The bounds of a collider's own object where it is, and with `from` where it came from.
-void WorldImpl::SetBounds(ColliderEntry& e, const Pose* from) {
+// The bounds of a collider's own object where it is, and with `from` where it came from;
+// `travel`, its move in the step, sets how far its leaf in a tree of movers reaches ahead.
+void WorldImpl::SetBounds(ColliderEntry& e, const Pose* from, Vector3 travel) {
     btVector3 lo, hi;
     e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
     if (from) {
@@ -130,9 +134,7 @@ void WorldImpl::SetBounds(ColliderEntry& e, const Pose* from) {
         // The leaf in its tree is larger, ahead along the travel, so that it moves in the
         // tree only every few steps; the pairs are looked for with the exact bounds.
         e.bounds = btDbvtVolume::FromMM(lo - margin, hi + margin);
-        btVector3 ahead(0, 0, 0);
-        if (from)
-            ahead = (e.object->getWorldTransform().getOrigin() - ToBt(from->position)) * kLookAhead;
+        const btVector3 ahead = ToBt(travel) * kLookAhead;
         btDbvtVolume leaf = e.bounds;
         _moverTrees[static_cast<size_t>(e.layer)].update(e.leaf, leaf, ahead, kBoundsMargin);
     } else {

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +27,11 @@
 namespace Engine::PhysicsDetail {
 
 struct BodyEntry;
+struct StaticGroup;
 struct RayVisitor;
 
 // Bullet objects carry their entry in the user pointer and its kind in the user index.
-enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2, kGroupObject = 3 };
 
 // An enabled collider in the physics world.
 struct ColliderEntry {
@@ -37,19 +40,22 @@ struct ColliderEntry {
 
     Collider* collider = nullptr;
     uint32_t id = 0;
-    size_t slot = 0;            // index in the world's list
-    BodyEntry* body = nullptr;  // the rigid body it moves with; null when static
+    size_t slot = 0;               // index in the world's list
+    BodyEntry* body = nullptr;     // the rigid body it moves with; null when static
+    size_t bodySlot = 0;           // index in the body's list of colliders
+    StaticGroup* group = nullptr;  // the Bullet object a static collider is part of
+    size_t member = 0;             // index in the group
     ShapeParams params;
     int layer = 0;          // the object's layer when the collider was attached
     float innerRadius = 0;  // moves longer than this are swept
     std::unique_ptr<btConvexInternalShape> shape;
     Core core;  // the shape's exact form
-    // Static colliders and triggers have an object of their own; solid colliders on a body
-    // are children of the body's compound shape instead.
+    // Triggers on a body have an object of their own; solid colliders on a body are
+    // children of the body's compound shape, static ones members of their object's group.
     std::unique_ptr<btCollisionObject> object;
     int child = -1;
-    Pose local;  // relative to the body's object, or to the own object when static
-    Pose pose;   // the own object's world pose as last given to Bullet
+    Pose local;  // relative to the body's object, or to its own object when static
+    Pose pose;   // the world pose as last given to Bullet (own object or static group)
     // The own object's bounds cover its travel in the last step, not only where it ended.
     bool sweptBounds = false;
     // A trigger on a body whose layer ignores itself is kept out of Bullet's broad phase, in
@@ -60,6 +66,26 @@ struct ColliderEntry {
 
     bool trigger() const { return params.trigger; }
     btCollisionObject* bulletObject() const;
+    // The collider's world pose as Bullet has it.
+    btTransform worldTransform() const;
+};
+
+// The static colliders of one object that share its layer and being triggers or not, as
+// one Bullet object, so that an object with thousands of overlapping colliders is one entry
+// of the broad phase: as separate entries, each insert would visit all the others and
+// Bullet's tree would grow into a chain. With one member the object has the member's shape
+// at its pose; from the second on, a compound of the members at their world poses.
+struct StaticGroup {
+    using Key = std::tuple<const GameObject*, bool, int>;  // object, trigger, layer
+
+    Key key;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> members;  // member i is child i of the compound
+    bool trigger = false;
+    int layer = 0;
+    bool stale = false;  // the compound's bounds wait to be recomputed
+    size_t staleSlot = 0;
 };
 
 // An enabled rigid body in the physics world.
@@ -73,12 +99,19 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> colliders;  // solid and trigger
     bool inWorld = false;                   // dynamic, or has solid colliders
-    Pose synced;                            // the transform's pose as last read or written
+    BodyEntry* nextOnObject = nullptr;      // a further body on the same object
+    // Solid colliders came or went since the body was last rebuilt (see Settle).
+    bool stale = false;
+    size_t staleSlot = 0;
+    Pose synced;  // the transform's pose as last read or written
     std::optional<Vector3> movePosition;
     std::optional<Quaternion> moveRotation;
     // The kinematic travel of the current step.
     bool moving = false;
     Pose from, to;
+    // Where a kinematic body was before its transform moved it since the last step: its
+    // triggers' leaves reach ahead along that jump as along a travel.
+    std::optional<Pose> jumpedFrom;
 };
 
 // Two colliders in contact; the key orders the pair independently of its sides.
@@ -114,6 +147,9 @@ public:
     void Remove(Rigidbody& rb);
     // Applies the rigid body's settings and colliders to its Bullet body.
     void RebuildBody(BodyEntry& b);
+    // Rebuilds the body now when colliders came or went since it was last built. Colliders
+    // only mark their body, so that adding thousands of them rebuilds it once.
+    void Settle(BodyEntry& b);
     Vector3 gravity() const;
     void SetGravity(Vector3 gravity);
 
@@ -122,9 +158,6 @@ public:
     void SyncTransforms();
     // The world's collision pairs when the layer matrix has changed since the last look.
     void RefreshPairsForLayers();
-
-    // Contacts.cpp
-    void Forget(ColliderEntry& e);
 
     // Queries.cpp
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, int layerMask);
@@ -156,12 +189,21 @@ private:
     void PlaceOwnObject(ColliderEntry& e);
     void AddOwnObject(ColliderEntry& e);
     void RemoveOwnObject(ColliderEntry& e);
+    void Join(ColliderEntry& e);
+    void Leave(ColliderEntry& e);
+    void MoveMember(ColliderEntry& e, const Pose& pose);
+    void MarkStale(StaticGroup& g);
+    void Unstale(StaticGroup& g);
+    void MarkStale(BodyEntry& b);
+    void Unstale(BodyEntry& b);
+    // Brings stale bodies and groups up to date before Bullet or a query reads them.
+    void SettleAll();
 
     // Step.cpp
     void SyncColliders();
     void SyncBodies(bool takeMoves);
     void PlaceAttachedObjects();
-    void SetBounds(ColliderEntry& e, const Pose* from);
+    void SetBounds(ColliderEntry& e, const Pose* from, Vector3 travel = {});
     void WidenMovingBodies();
     void WriteBack();
     void Teleport(BodyEntry& b, const Pose& pose);
@@ -191,12 +233,18 @@ private:
     btNodeStack _nodeStack;  // for tree queries, kept between them
     std::vector<std::unique_ptr<BodyEntry>> _bodies;
     // The body on each object that has one, so that finding a collider's body does not
-    // look through every component of its object (which may carry thousands of colliders).
+    // look through every component of its object (which may carry thousands of colliders);
+    // further bodies on the object follow it through nextOnObject.
     std::unordered_map<const GameObject*, BodyEntry*> _bodyOf;
+    std::map<StaticGroup::Key, std::unique_ptr<StaticGroup>> _groups;
+    std::vector<BodyEntry*> _staleBodies;
+    std::vector<StaticGroup*> _staleGroups;
     uint32_t _nextId = 1;
     uint64_t _layerMatrixVersion = 0;
 
-    std::vector<Overlap> _overlaps;  // at the end of the last step, by key
+    // At the end of the last step, by key; only searched by key. A collider's id is never
+    // reused, so the overlaps of one removed since drop out at the next step.
+    std::vector<Overlap> _overlaps;
     std::vector<Overlap> _current;
     std::vector<SweptHit> _swept;
     std::vector<Enter> _enters;

@@ -189,6 +189,22 @@ TEST_F(Templates, HostileDataFilesAreRefusedWithOneMessage) {
             text += "]}";
         return text;
     };
+    // `count` copies of `item`, comma-separated.
+    const auto repeated = [](const std::string& item, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += (i ? ", " : "") + item;
+        return text;
+    };
+    const std::string health = R"({"type": "Health"})";
+    const std::string child = R"({"name": "c"})";
+    const auto withComponents = [&](int count) {
+        return R"({"name": "Many", "components": [)" + repeated(health, count) + "]}";
+    };
+    const auto withChildren = [&](int count) {
+        return R"({"name": "Many", "children": [)" + repeated(child, count) + "]}";
+    };
+    Write("prefabs/Wide.json", withComponents(20'000));
     // Prefabs/Chain0 instances Chain1, which instances Chain2, ... up to Chain19.
     for (int i = 0; i < 20; ++i) {
         Write("prefabs/Chain" + std::to_string(i) + ".json",
@@ -223,6 +239,18 @@ TEST_F(Templates, HostileDataFilesAreRefusedWithOneMessage) {
         {"a template path out of its folder",
          R"({"name": "L", "children": [{"template": "Levels/../Prefabs/Bullet"}]})",
          "Resource path 'Levels/../Prefabs/Bullet' steps out of its folder"},
+        {"components past the limit on one object", withComponents(100'000),
+         "object 'Many': field 'components': 100000 entries, more than the 25000 one object "
+         "may hold"},
+        {"components just past the limit", withComponents(25'001),
+         "object 'Many': field 'components': 25001 entries, more than the 25000"},
+        {"an instanced template's components count with the object's own",
+         R"({"name": "L", "children": [{"name": "W", "template": "Prefabs/Wide", "components": [)" +
+             repeated(health, 5'001) + "]}]}",
+         "object 'L/W': field 'components': 25001 entries, more than the 25000"},
+        {"children past the limit on one object", withChildren(100'000),
+         "object 'Many': field 'children': 100000 entries, more than the 25000 one object may "
+         "hold"},
     };
     for (const auto& c : cases) {
         Write("levels/Hostile.json", c.text);
@@ -241,8 +269,11 @@ TEST_F(Templates, HostileDataFilesAreRefusedWithOneMessage) {
         Write("levels/Hostile.json", R"({"name": "L", "position": [1, 0, 0]})");
         EXPECT_NE(nullptr, Resources::Load("Levels/Hostile")) << c.what;
     }
-    // A chain within the limit loads.
+    // A chain within the limit loads, and so does an object holding as much as it may.
     EXPECT_NE(nullptr, Resources::Load("Prefabs/Chain10"));
+    Write("levels/Full.json", R"({"name": "L", "components": [)" + repeated(health, 25'000) +
+                                  R"(], "children": [)" + repeated(child, 25'000) + "]}");
+    EXPECT_NE(nullptr, Resources::Load("Levels/Full"));
 }
 
 TEST_F(Templates, CodeTemplatesAndMissingResources) {
