@@ -20,10 +20,12 @@ struct Result {
 };
 
 // Runs the app with these arguments (shell words, quoted by the caller) and collects what it
-// writes.
-Result RunApp(const std::string& args, const std::filesystem::path& scratch) {
+// writes; `launcher` comes before the program (env, timeout).
+Result RunApp(const std::string& args, const std::filesystem::path& scratch,
+              const std::string& launcher = {}) {
     std::filesystem::path errFile = scratch / "stderr.txt";
-    std::string command = std::string(RICOCHET_APP) + " " + args + " 2>" + errFile.string();
+    std::string command =
+        launcher + " " + std::string(RICOCHET_APP) + " " + args + " 2>" + errFile.string();
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -84,6 +86,15 @@ TEST_F(App, HelpNamesEveryOptionAndABadArgumentEndsWithStatusTwo) {
     Result bad = RunApp("--headless --frames none", scratch.path());
     EXPECT_EQ(2, bad.status);
     EXPECT_NE(std::string::npos, bad.err.find("--frames none")) << bad.err;
+}
+
+TEST_F(App, WithoutADisplayTheWindowedAppEndsAtOnceNamingHeadless) {
+    // No frame limit: a window that opens nowhere would run until the timeout's 124.
+    Result r = RunApp(Dirs(), scratch.path(),
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60");
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("no display")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("--headless")) << r.err;
 }
 
 TEST_F(App, ABrokenFirstSceneIsRefusedWithTheLoadersMessage) {
