@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/GmStatusLog.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -100,6 +101,8 @@ struct GameSession::State {
     ErrorCounter errors;
     std::optional<Game::Autoplay::AutoplayBot> bot;
     std::optional<Engine::World> world;
+    // Follows the world's GM client, so it goes before the world.
+    std::optional<GmStatusLog> gmStatus;
     std::optional<Game::Autoplay::LevelRunLog> runs;
     std::int64_t frames = 0;
     bool started = false;
@@ -159,6 +162,7 @@ bool GameSession::Start() {
     Engine::World& world = s.world.emplace();
     s.runs.emplace();
     ConfigureGm(options);
+    s.gmStatus.emplace();
     KorvexFacebook::KorFacebookController::Initialize();
     Game::KorvexTemplates::UI::Common::Scripts::CommonUiController::Initialize();
     if (options.autoplay) {
