@@ -104,6 +104,7 @@ struct GameSession::State {
     // Follows the world's GM client, so it goes before the world.
     std::optional<GmStatusLog> gmStatus;
     std::optional<Game::Autoplay::LevelRunLog> runs;
+    std::string finishedRuns;  // the lines of the runs that finished in this frame
     std::int64_t frames = 0;
     bool started = false;
     bool failed = false;
@@ -166,8 +167,11 @@ bool GameSession::Start() {
     KorvexFacebook::KorFacebookController::Initialize();
     Game::KorvexTemplates::UI::Common::Scripts::CommonUiController::Initialize();
     if (options.autoplay) {
-        s.runs->OnRunFinished = [&out = s.out](const Game::Autoplay::LevelRunRecord& run) {
-            out << Game::Autoplay::LevelRunLog::Format(run) << '\n' << std::flush;
+        // Printed after the frame, when the game has stored the run: a printed run is a saved
+        // one, even when the process is killed right after the line.
+        s.runs->OnRunFinished = [&lines =
+                                     s.finishedRuns](const Game::Autoplay::LevelRunRecord& run) {
+            lines += Game::Autoplay::LevelRunLog::Format(run) + '\n';
         };
     }
     if (!world.scene().Instantiate(*scene)) return false;
@@ -194,6 +198,10 @@ bool GameSession::Frame(FrameDriver& driver) {
     if (events->paused) s.world->SendApplicationPause(*events->paused);
     if (s.bot) s.bot->BeforeFrame();
     s.world->Step(events->deltaTime);
+    if (!s.finishedRuns.empty()) {
+        s.out << s.finishedRuns << std::flush;
+        s.finishedRuns.clear();
+    }
     driver.EndFrame(*s.world);
     ++s.frames;
     return true;

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Preferences.h"
 #include "tests/services/gm-server/GmServerProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -258,6 +260,79 @@ TEST_F(App, TheGmTemplateIsWrittenOnceAndReadBackByTheGame) {
                            scratch.path());
     EXPECT_EQ(0, played.status) << played.err;
     EXPECT_EQ(std::string::npos, played.err.find("not used")) << played.err;
+}
+
+}  // namespace
+
+namespace {
+
+// What the player's store holds after a run.
+struct Stored {
+    int level = 1;
+    int progressLevel = 1;
+    int coins = 0;
+};
+
+Stored ReadStore(const std::filesystem::path& data) {
+    Engine::Preferences prefs(data);
+    return {prefs.GetInt("PlayerLevel", 1), prefs.GetInt("gmProgressLevel", 1),
+            prefs.GetInt("CurrencyAmount", 0)};
+}
+
+// A headless autoplay run is killed with SIGKILL at random moments, a while after its first
+// finished run, and started again on the same data folder. After every kill each printed run
+// is on disk (its level advance and its reward, neither lost nor paid twice), at most one more
+// whose line the kill cut, and the progress tracker's level equals the player's.
+TEST_F(App, AKilledRunLosesNoFinishedLevelRunAndPaysNoRewardTwice) {
+    const std::filesystem::path content = TwoLevelContent();
+    ASSERT_FALSE(content.empty());
+    const std::filesystem::path data = scratch.path() / "data";
+    const std::filesystem::path out = scratch.path() / "out.txt";
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> delayMs(0, 1500);
+    Stored before;
+    int printedRuns = 0;
+    for (int kill = 0; kill < 12; ++kill) {
+        const double delay = delayMs(random) / 1000.0;
+        Result r =
+            RunApp("--headless --autoplay --content-dir " + content.string() + " --data-dir " +
+                       data.string() + " >" + out.string() +
+                       " & pid=$!; for i in $(seq 1200); do grep -q '^level ' " + out.string() +
+                       " && break; sleep 0.1; done; sleep " + std::to_string(delay) +
+                       "; kill -KILL $pid; wait $pid; cat " + out.string(),
+                   scratch.path());
+        int won = 0, coins = 0, expectedLevel = before.level;
+        std::istringstream lines(r.out);
+        for (std::string l; std::getline(lines, l);) {
+            int level = 0, shots = 0, reward = 0;
+            char name[64], result[8];
+            if (std::sscanf(l.c_str(), "level %d %63s %7s shots %d coins %d", &level, name, result,
+                            &shots, &reward) != 5) {
+                continue;
+            }
+            EXPECT_EQ(expectedLevel, level) << "kill " << kill << ": a run replayed or skipped\n"
+                                            << r.out;
+            if (std::string(result) == "won") ++won;
+            expectedLevel = before.level + won;
+            coins += reward;
+            ++printedRuns;
+        }
+        const Stored after = ReadStore(data);
+        ASSERT_EQ(after.level, after.progressLevel) << "kill " << kill;
+        const int unprinted = after.level - (before.level + won);
+        ASSERT_TRUE(unprinted == 0 || unprinted == 1)
+            << "kill " << kill << ": stored level " << after.level << ", expected "
+            << before.level + won << "\n"
+            << r.out;
+        const int extra = after.coins - (before.coins + coins);
+        if (unprinted == 0) {
+            EXPECT_EQ(0, extra) << "kill " << kill << ": a reward stored without its run";
+        } else {
+            EXPECT_TRUE(extra >= 100 && extra <= 199) << "kill " << kill << ": " << extra;
+        }
+        before = after;
+    }
+    EXPECT_GE(printedRuns, 12) << "every kill came after a finished run";
 }
 
 }  // namespace
