@@ -1,9 +1,11 @@
 #include "app/AppOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/compat/Charconv.h"
+#include "gm/core/KorGmHostConfig.h"
 
 namespace App {
 
@@ -23,96 +25,182 @@ bool ReadNumber(const std::string& text, T min, T max, T& out) {
     return true;
 }
 
+// Stores a value in its member; false with `expected` saying what the value should have been.
+using Apply = bool (*)(AppOptions& out, const std::string& value, std::string& expected);
+
+// One option: its name, the name of its value (none for a switch), its help and how it is stored.
+// The help's lines after the first are indented under it.
+struct Option {
+    const char* name;
+    const char* value;
+    const char* help;
+    Apply apply;
+};
+
+template <class T>
+bool WholeNumber(const std::string& v, T min, const char* what, std::optional<T>& out,
+                 std::string& expected) {
+    T n{};
+    if (!ReadNumber<T>(v, min, std::numeric_limits<T>::max(), n)) {
+        expected = what;
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+template <bool AppOptions::*Member>
+bool Switch(AppOptions& out, const std::string&, std::string&) {
+    out.*Member = true;
+    return true;
+}
+
+template <std::optional<std::filesystem::path> AppOptions::*Member>
+bool PathOption(AppOptions& out, const std::string& v, std::string& expected) {
+    if (v.empty()) {
+        expected = "expected a folder or file path";
+        return false;
+    }
+    out.*Member = std::filesystem::path(v);
+    return true;
+}
+
+constexpr std::int32_t kMaxLevel = std::numeric_limits<std::int32_t>::max();
+
+constexpr Option kOptions[] = {
+    {"--help", nullptr, "this text", Switch<&AppOptions::help>},
+    {"--content-dir", "DIR", "the game's data files (default: \"content\" beside the program)",
+     PathOption<&AppOptions::contentDir>},
+    {"--data-dir", "DIR",
+     "where the player's preferences are kept (default:\n"
+     "$XDG_DATA_HOME/ricochet or ~/.local/share/ricochet; with\n"
+     "--autoplay or --screenshot a throwaway folder, so that a demo\n"
+     "leaves the player's level and coins alone)",
+     PathOption<&AppOptions::dataDir>},
+    {"--debug-log", nullptr, "switch every component's log on (also RICOCHET_DEBUG_LOG=1)",
+     Switch<&AppOptions::debugLog>},
+    {"--gm-config", "FILE",
+     "the GM service's settings from FILE instead of gm.json in the\n"
+     "data folder",
+     PathOption<&AppOptions::gmConfig>},
+    {"--gm-url", "URL", "the GM service's URL, over the settings file's url",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         if (!KorvexGM::KorGmHostConfig::IsAllowedUrl(v, e)) return false;
+         o.gmUrl = v;
+         return true;
+     }},
+    {"--gm-ca", "FILE", "a CA file the service's certificate must chain to, over caFile",
+     PathOption<&AppOptions::gmCa>},
+    {"--gm-template", "FILE",
+     "write a gm.json for the local GM service to FILE (never over\n"
+     "an existing file) and end",
+     PathOption<&AppOptions::gmTemplate>},
+    {"--headless", nullptr, "no window: a fixed 60 fps clock, as fast as the machine goes",
+     Switch<&AppOptions::headless>},
+    {"--realtime", nullptr,
+     "headless, but no faster than the wall clock (for runs that talk to\n"
+     "the GM service, whose replies take wall time)",
+     Switch<&AppOptions::realtime>},
+    {"--frames", "N", "end after N frames (in the window too, then on the fixed clock)",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         return WholeNumber<std::int64_t>(v, 1, "expected a whole number of frames, 1 or more",
+                                          o.frames, e);
+     }},
+    {"--seconds", "S", "end after S seconds of game clock",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         double s = 0;
+         if (!ReadNumber<double>(v, 0.0, 1e9, s) || s <= 0) {
+             e = "expected a number of seconds above 0";
+             return false;
+         }
+         o.seconds = s;
+         return true;
+     }},
+    {"--screenshot", "FILE", "in the window: write the last frame to FILE as a PNG at the end",
+     PathOption<&AppOptions::screenshot>},
+    {"--autoplay", nullptr,
+     "a bot plays: it aims with the level solver's search and prints a\n"
+     "line per finished level run and a summary at the end",
+     Switch<&AppOptions::autoplay>},
+    {"--runs", "N", "with --autoplay: end once N level runs have finished",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         return WholeNumber<std::int64_t>(v, 1, "expected a whole number of level runs, 1 or more",
+                                          o.runs, e);
+     }},
+    {"--seed", "N", "seed the game's randomness (rewards, coin bursts)",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         return WholeNumber<std::uint32_t>(v, 0, "expected a whole number from 0 to 4294967295",
+                                           o.seed, e);
+     }},
+    {"--level", "N", "start at level N (stored as the player's level)",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         return WholeNumber<std::int32_t>(v, 1, "expected a level number, 1 or more", o.level, e);
+     }},
+    {"--level-file", "FILE",
+     "play the level file FILE alone, loading it again whenever it\n"
+     "changes (a level designer's edit shows at once)",
+     PathOption<&AppOptions::levelFile>},
+    {"--debug", "ACTION",
+     "the debug options page: \"show\" opens it, \"clear-prefs\" clears the\n"
+     "stored preferences, \"level=N\" sets the level number (repeatable;\n"
+     "in the window the D key opens and closes the page)",
+     [](AppOptions& o, const std::string& v, std::string& e) {
+         std::int32_t n = 0;
+         bool known =
+             v == "show" || v == "clear-prefs" ||
+             (v.rfind("level=", 0) == 0 && ReadNumber<std::int32_t>(v.substr(6), 1, kMaxLevel, n));
+         if (!known) {
+             e = "expected show, clear-prefs or level=N";
+             return false;
+         }
+         o.debugActions.push_back(v);
+         return true;
+     }},
+};
+
+const Option* Find(const std::string& arg) {
+    if (arg == "-h") return &kOptions[0];
+    for (const Option& option : kOptions) {
+        if (arg == option.name) return &option;
+    }
+    return nullptr;
+}
+
+constexpr std::size_t kHelpColumn = 25;
+
+void AppendOption(std::string& out, const Option& option) {
+    std::string head = std::string("  ") + option.name;
+    if (option.value) head += std::string(" ") + option.value;
+    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+    out += head;
+    for (const char* c = option.help; *c; ++c) {
+        out += *c;
+        if (*c == '\n') out.append(kHelpColumn, ' ');
+    }
+    out += '\n';
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&](std::string& v) {
+        const Option* option = Find(arg);
+        if (!option) {
+            error = "unknown argument " + arg + " (see --help)";
+            return false;
+        }
+        std::string value;
+        if (option->value) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value (see --help)";
                 return false;
             }
-            v = args[++i];
-            return true;
-        };
-        auto bad = [&](const std::string& v, const char* what) {
-            error = arg + " " + v + ": expected " + what;
-            return false;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--headless") {
-            out.headless = true;
-        } else if (arg == "--realtime") {
-            out.realtime = true;
-        } else if (arg == "--autoplay") {
-            out.autoplay = true;
-        } else if (arg == "--debug-log") {
-            out.debugLog = true;
-        } else if (arg == "--content-dir" || arg == "--data-dir" || arg == "--gm-ca" ||
-                   arg == "--gm-config" || arg == "--screenshot" || arg == "--level-file") {
-            if (!value(v)) return false;
-            if (v.empty()) return bad(v, "a folder or file path");
-            (arg == "--content-dir"  ? out.contentDir
-             : arg == "--data-dir"   ? out.dataDir
-             : arg == "--gm-ca"      ? out.gmCa
-             : arg == "--gm-config"  ? out.gmConfig
-             : arg == "--level-file" ? out.levelFile
-                                     : out.screenshot) = std::filesystem::path(v);
-        } else if (arg == "--gm-url") {
-            if (!value(v)) return false;
-            if (v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
-                return bad(v, "an http:// or https:// URL");
-            }
-            out.gmUrl = v;
-        } else if (arg == "--frames") {
-            std::int64_t n = 0;
-            if (!value(v)) return false;
-            if (!ReadNumber<std::int64_t>(v, 1, std::numeric_limits<std::int64_t>::max(), n)) {
-                return bad(v, "a whole number of frames, 1 or more");
-            }
-            out.frames = n;
-        } else if (arg == "--seconds") {
-            double s = 0;
-            if (!value(v)) return false;
-            if (!ReadNumber<double>(v, 0.0, 1e9, s) || s <= 0) {
-                return bad(v, "a number of seconds above 0");
-            }
-            out.seconds = s;
-        } else if (arg == "--runs") {
-            std::int64_t n = 0;
-            if (!value(v)) return false;
-            if (!ReadNumber<std::int64_t>(v, 1, std::numeric_limits<std::int64_t>::max(), n)) {
-                return bad(v, "a whole number of level runs, 1 or more");
-            }
-            out.runs = n;
-        } else if (arg == "--seed") {
-            std::uint32_t s = 0;
-            if (!value(v)) return false;
-            if (!ReadNumber<std::uint32_t>(v, 0, std::numeric_limits<std::uint32_t>::max(), s)) {
-                return bad(v, "a whole number from 0 to 4294967295");
-            }
-            out.seed = s;
-        } else if (arg == "--level") {
-            std::int32_t n = 0;
-            if (!value(v)) return false;
-            if (!ReadNumber<std::int32_t>(v, 1, std::numeric_limits<std::int32_t>::max(), n)) {
-                return bad(v, "a level number, 1 or more");
-            }
-            out.level = n;
-        } else if (arg == "--debug") {
-            if (!value(v)) return false;
-            std::int32_t n = 0;
-            bool known = v == "show" || v == "clear-prefs" ||
-                         (v.rfind("level=", 0) == 0 &&
-                          ReadNumber<std::int32_t>(v.substr(6), 1,
-                                                   std::numeric_limits<std::int32_t>::max(), n));
-            if (!known) return bad(v, "show, clear-prefs or level=N");
-            out.debugActions.push_back(v);
-        } else {
-            error = "unknown argument " + arg + " (see --help)";
+            value = args[++i];
+        }
+        std::string expected;
+        if (!option->apply(out, value, expected)) {
+            error = arg + " " + value + ": " + expected;
             return false;
         }
     }
@@ -128,39 +216,27 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
 }
 
 std::string HelpText() {
-    return R"(usage: ricochet [options]
+    std::string text = R"(usage: ricochet [options]
 
 Plays ricochet. Without --headless the game opens its window (540x960, resizable; the mouse
 or a finger aims, Escape is the back key); headless runs play on a fixed 60 fps clock.
 
-  --help                 this text
-  --content-dir DIR      the game's data files (default: "content" beside the program)
-  --data-dir DIR         where the player's preferences are kept
-                         (default: $XDG_DATA_HOME/ricochet or ~/.local/share/ricochet)
-  --debug-log            switch every component's log on (also RICOCHET_DEBUG_LOG=1)
-  --gm-config FILE       the GM service's settings (see gm.json) from FILE instead of
-                         gm.json in the data folder
-  --gm-url URL           the game-management service's base URL
-  --gm-ca FILE           a CA certificate file the service's certificate must chain to
-  --headless             no window: a fixed 60 fps clock, as fast as the machine goes
-  --realtime             headless, but no faster than the wall clock (for runs that talk to
-                         the GM service, whose replies take wall time)
-  --frames N             end after N frames (in the window too, then on the fixed clock)
-  --seconds S            end after S seconds of game clock
-  --screenshot FILE      in the window: write the last frame to FILE as a PNG at the end
-  --autoplay             a bot plays: it aims with the level solver's search and prints a
-                         line per finished level run and a summary at the end
-  --runs N               with --autoplay: end once N level runs have finished
-  --seed N               seed the game's randomness (rewards, coin bursts)
-  --level N              start at level N (stored as the player's level)
-  --level-file FILE      play the level file FILE alone, loading it again whenever it
-                         changes (a level designer's edit shows at once)
-  --debug ACTION         the debug options page: "show" opens it, "clear-prefs" clears the
-                         stored preferences, "level=N" sets the level number (repeatable;
-                         in the window the D key opens and closes the page)
+)";
+    for (const Option& option : kOptions)
+        AppendOption(text, option);
+    text += R"(
+The GM service: the game reads gm.json in the data folder (or the --gm-config file), a JSON
+object with "url" (the service's URL: the local service's is https://127.0.0.1:8443/gm, its
+address with /gm; https anywhere, plain http only on this machine), "gameId" (1 for the
+local service), "secretKey" (that game's key, sent only to the service) and "caFile" (a CA
+file to trust). services/gm-server/run starts the local service (PORT=N for another port)
+and keeps its state in ~/.local/share/ricochet-gm-server ($GM_SERVER_HOME): the game id and
+secret key in config.json, the CA in tls/ca.pem. --gm-template writes such a file with that
+URL and CA; scripts/play writes and passes one itself.
 
 The app ends with status 1 when an error was logged, 2 on a bad command line.
 )";
+    return text;
 }
 
 }  // namespace App

@@ -18,6 +18,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> gmCa;
     // The GM host settings file read instead of the data folder's gm.json.
     std::optional<std::filesystem::path> gmConfig;
+    // A gm.json for the local GM service is written there, and the app ends.
+    std::optional<std::filesystem::path> gmTemplate;
     bool headless = false;
     bool realtime = false;
     std::optional<std::int64_t> frames;
@@ -38,7 +40,7 @@ struct AppOptions {
 // when one is unknown, lacks its value or has a value out of range.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 
-// The --help text.
+// The --help text: every option of the table ParseOptions reads, and the GM set-up.
 std::string HelpText();
 
 }  // namespace App

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/GmStatusLog.h"
 #include "app/LevelFileWatcher.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -101,7 +103,10 @@ struct GameSession::State {
     ErrorCounter errors;
     std::optional<Game::Autoplay::AutoplayBot> bot;
     std::optional<Engine::World> world;
+    // Follows the world's GM client, so it goes before the world.
+    std::optional<GmStatusLog> gmStatus;
     std::optional<Game::Autoplay::LevelRunLog> runs;
+    std::string finishedRuns;  // the lines of the runs that finished in this frame
     std::optional<Engine::Template> levelScene;  // the first scene, playing --level-file
     std::optional<LevelFileWatcher> levelFile;
     std::int64_t frames = 0;
@@ -171,11 +176,15 @@ bool GameSession::Start() {
     Engine::World& world = s.world.emplace();
     s.runs.emplace();
     ConfigureGm(options);
+    s.gmStatus.emplace();
     KorvexFacebook::KorFacebookController::Initialize();
     Game::KorvexTemplates::UI::Common::Scripts::CommonUiController::Initialize();
     if (options.autoplay) {
-        s.runs->OnRunFinished = [&out = s.out](const Game::Autoplay::LevelRunRecord& run) {
-            out << Game::Autoplay::LevelRunLog::Format(run) << '\n' << std::flush;
+        // Printed after the frame, when the game has stored the run: a printed run is a saved
+        // one, even when the process is killed right after the line.
+        s.runs->OnRunFinished = [&lines =
+                                     s.finishedRuns](const Game::Autoplay::LevelRunRecord& run) {
+            lines += Game::Autoplay::LevelRunLog::Format(run) + '\n';
         };
     }
     if (!world.scene().Instantiate(*scene)) return false;
@@ -198,11 +207,21 @@ bool GameSession::Frame(FrameDriver& driver) {
     if (g_stopRequested || Engine::Application::IsQuitRequested() || enoughRuns) return false;
     std::optional<FrameEvents> events = driver.NextFrame(*s.world);
     if (!events || events->quit) return false;
-    if (events->focused) s.world->SendApplicationFocus(*events->focused);
-    if (events->paused) s.world->SendApplicationPause(*events->paused);
+    if (events->focused) {
+        Engine::Audio::SetHeld(Engine::Audio::Hold::Unfocused, !*events->focused);
+        s.world->SendApplicationFocus(*events->focused);
+    }
+    if (events->paused) {
+        Engine::Audio::SetHeld(Engine::Audio::Hold::Paused, *events->paused);
+        s.world->SendApplicationPause(*events->paused);
+    }
     if (s.bot) s.bot->BeforeFrame();
     if (s.levelFile) s.levelFile->Poll();
     s.world->Step(events->deltaTime);
+    if (!s.finishedRuns.empty()) {
+        s.out << s.finishedRuns << std::flush;
+        s.finishedRuns.clear();
+    }
     driver.EndFrame(*s.world);
     ++s.frames;
     return true;

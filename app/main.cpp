@@ -1,12 +1,18 @@
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "app/GameApp.h"
+#include "app/GmTemplate.h"
 #include "app/HeadlessDriver.h"
+#include "app/ThrowawayDataDir.h"
 #include "app/WindowDriver.h"
+#include "engine/platform/DataPaths.h"
+#include "gm/core/KorGmHostConfig.h"
 
 namespace {
 
@@ -27,6 +33,29 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << App::HelpText();
         return 0;
+    }
+    if (options.gmTemplate) {
+        std::string message;
+        const bool written = App::WriteGmTemplate(*options.gmTemplate, message);
+        (written ? std::cout : std::cerr) << "ricochet: " << message << '\n';
+        return written ? 0 : 1;
+    }
+    // A demo or a picture keeps the player's level and coins as they were: without --data-dir
+    // it plays on a throwaway folder, still with the player's GM settings.
+    std::optional<App::ThrowawayDataDir> throwaway;
+    if (!options.dataDir && (options.autoplay || options.screenshot)) {
+        if (!throwaway.emplace().path().empty()) {
+            std::error_code ec;
+            std::filesystem::path gm =
+                Engine::DataPaths::DefaultUserDataDir() / KorvexGM::KorGmHostConfig::FileName;
+            if (!options.gmConfig && std::filesystem::exists(gm, ec)) options.gmConfig = gm;
+            options.dataDir = throwaway->path();
+            std::cout << "ricochet: this run keeps its data in a throwaway folder (--data-dir DIR "
+                         "keeps them)\n";
+        } else {
+            std::cerr << "ricochet: " << throwaway->error() << '\n';
+            return 1;
+        }
     }
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);

@@ -233,6 +233,19 @@ bool PreferenceFile::DeleteAll(std::string& error) {
     return Run(_deleteAll, error);
 }
 
+bool PreferenceFile::Begin(std::string& error) {
+    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = LastError();
+    return false;
+}
+
+bool PreferenceFile::Commit(std::string& error) {
+    if (sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = LastError();
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool PreferenceFile::Run(sqlite3_stmt* statement, std::string& error) {
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE) error = LastError();

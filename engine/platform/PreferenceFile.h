@@ -32,6 +32,9 @@ public:
     bool Write(std::string_view key, const Preferences::Value& value, std::string& error);
     bool Delete(std::string_view key, std::string& error);
     bool DeleteAll(std::string& error);
+    // The writes between Begin and Commit are one transaction; a failed commit rolls back.
+    bool Begin(std::string& error);
+    bool Commit(std::string& error);
 
 private:
     explicit PreferenceFile(sqlite3* db) : _db(db) {}

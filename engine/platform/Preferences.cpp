@@ -90,7 +90,7 @@ void Preferences::Set(std::string_view key, Value value) {
     std::string error;
     if (_file && !_file->Write(key, value, error))
         FailPersistence("cannot write key '" + std::string(key) + "': " + error);
-    if (_file) HostSystem::PersistWrites();
+    EndWrite();
     _values.insert_or_assign(std::string(key), std::move(value));
 }
 
@@ -102,15 +102,34 @@ void Preferences::DeleteKey(std::string_view key) {
     std::string error;
     if (_file && !_file->Delete(key, error))
         FailPersistence("cannot delete key '" + std::string(key) + "': " + error);
-    if (_file) HostSystem::PersistWrites();
+    EndWrite();
     if (const auto it = _values.find(key); it != _values.end()) _values.erase(it);
 }
 
 void Preferences::DeleteAll() {
     std::string error;
     if (_file && !_file->DeleteAll(error)) FailPersistence("cannot delete all keys: " + error);
-    if (_file) HostSystem::PersistWrites();
+    EndWrite();
     _values.clear();
+}
+
+// A write outside a batch is persisted at once; inside one, when the batch commits.
+void Preferences::EndWrite() {
+    if (_file && _batches == 0) HostSystem::PersistWrites();
+}
+
+Preferences::Batch::Batch(Preferences& preferences) : _preferences(preferences) {
+    std::string error;
+    if (_preferences._batches++ == 0 && _preferences._file && !_preferences._file->Begin(error))
+        _preferences.FailPersistence("cannot begin a batch of writes: " + error);
+}
+
+Preferences::Batch::~Batch() {
+    if (--_preferences._batches > 0) return;
+    std::string error;
+    if (_preferences._file && !_preferences._file->Commit(error))
+        _preferences.FailPersistence("cannot commit a batch of writes: " + error);
+    _preferences.EndWrite();
 }
 
 void Preferences::FailPersistence(const std::string& what) {

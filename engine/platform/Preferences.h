@@ -42,6 +42,19 @@ public:
     void SetBool(std::string_view key, bool value);
     void SetLong(std::string_view key, std::int64_t value);
 
+    // The writes made while a Batch lives reach the file in one transaction when the outermost
+    // batch ends: after a crash either all of them are there or none.
+    class Batch {
+    public:
+        explicit Batch(Preferences& preferences);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Preferences& _preferences;
+    };
+
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
@@ -69,11 +82,13 @@ private:
     const Value* Find(std::string_view key, Kind kind) const;
     void Set(std::string_view key, Value value);
     void FailPersistence(const std::string& what);
+    void EndWrite();
 
     std::filesystem::path _path;
     std::map<std::string, Value, std::less<>> _values;
     std::unique_ptr<PreferenceFile> _file;
     std::string _error;
+    int _batches = 0;
 };
 
 }  // namespace Engine

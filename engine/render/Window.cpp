@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Screen.h"
@@ -36,6 +37,18 @@ bool TryContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
     return out != nullptr;
 }
 
+// SDL falls back to a driver without a screen when no display answers; a window there runs
+// unseen. Those drivers are taken only when SDL_VIDEODRIVER asks for them (offscreen
+// rendering for pictures and tests).
+bool HasDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && std::string_view(asked).find(name) != std::string_view::npos;
+}
+
 KeyCode ToKeyCode(SDL_Keycode key) {
     if (key == SDLK_AC_BACK || key == SDLK_ESCAPE) return KeyCode::Escape;
     if (key > 0 && key < 128) return static_cast<KeyCode>(key);
@@ -57,6 +70,13 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    if (!HasDisplay()) {
+        error = std::string("there is no display to open a window on (SDL found only its \"") +
+                SDL_GetCurrentVideoDriver() +
+                "\" video driver; DISPLAY and WAYLAND_DISPLAY name none, or name one that does "
+                "not answer)";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

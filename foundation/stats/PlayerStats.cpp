@@ -1,6 +1,7 @@
 #include "foundation/stats/PlayerStats.h"
 
 #include <locale>
+#include <optional>
 #include <utility>
 
 #include "engine/core/World.h"
@@ -19,6 +20,7 @@ namespace {
 struct StoreState final : Engine::System {
     explicit StoreState(Engine::World&) {}
     std::shared_ptr<StatMap> stats;
+    bool held = false;
 };
 
 StoreState& State() {
@@ -189,10 +191,14 @@ void PlayerStats::ReportUnrepresentable(const std::string& statKey) {
 }
 
 void PlayerStats::SaveDirtyStats() {
-    const auto& stats = State().stats;
-    if (!stats) return;
+    const StoreState& state = State();
+    const auto& stats = state.stats;
+    if (!stats || state.held) return;
+    // One transaction for the stats saved together; none when nothing changed.
+    std::optional<Engine::Preferences::Batch> together;
     for (const auto& [key, stat] : *stats) {
         if (!stat->IsDirty()) continue;
+        if (!together) together.emplace(Engine::Preferences::Shared());
         const std::type_index type = stat->GetStatType();
         const bool saved = SaveToPrefs(key, type);
         stat->SetIsDirty(false);
@@ -200,6 +206,15 @@ void PlayerStats::SaveDirtyStats() {
             Log.Debug(" " + key + " stat saved as " + StatText::TypeName(type),
                       "SaveTimerCoroutine");
     }
+}
+
+void PlayerStats::HoldSaves() {
+    State().held = true;
+}
+
+void PlayerStats::SaveHeld() {
+    State().held = false;
+    SaveDirtyStats();
 }
 
 void PlayerStats::OnPauseStateChanged(bool isPaused) {

@@ -79,8 +79,15 @@ public:
         }
     }
 
-    // Writes every dirty stat to the preferences now.
+    // Writes every dirty stat to the preferences now, in one transaction; nothing while saves
+    // are held.
     static void SaveDirtyStats();
+    // Holds every save (periodic, pause, quit, explicit) until SaveHeld, so that stats that
+    // change some time apart but belong together (a level run's reward and its level advance)
+    // reach the preferences together.
+    static void HoldSaves();
+    // Ends the hold and saves every dirty stat now.
+    static void SaveHeld();
     // Saves when the application goes to the background.
     static void OnPauseStateChanged(bool isPaused);
     static void OnAppQuit();

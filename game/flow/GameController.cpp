@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Object.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/Input.h"
 #include "foundation/routines/CoroutineController.h"
 #include "foundation/stats/PlayerStats.h"
@@ -100,6 +101,10 @@ void GameController::OnGameStarted() {
 
 void GameController::OnGameEnded(bool success) {
     _gameEnded.Disconnect();
+    // The finished run is stored now and in one transaction: its reward, its level advance and
+    // the progress tracker's level, so that a killed process neither loses the run nor pays
+    // its reward twice, and the two level numbers stay equal.
+    Engine::Preferences::Batch together(Engine::Preferences::Shared());
     PlayerData& player = PlayerData::Instance();
     if (!player.FirstLevelCompleted()) {
         FrameworkCalls::ReportFirstLevelCompleted();
@@ -110,6 +115,7 @@ void GameController::OnGameEnded(bool success) {
         player.SetPlayerLevel(
             Helpers::Extensions::NumberExtensions::SaturatingAdd(player.PlayerLevel(), 1));
     }
+    PlayerStats::SaveHeld();
     // The level is disposed of under the next run's cover (LoadMiniGame), not before it is
     // up, so that the empty scene never shows.
     if (KorvexNavigation::PanelManager* panels = Nav::Panel()) panels->Close();

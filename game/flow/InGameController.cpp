@@ -9,6 +9,7 @@
 #include "engine/platform/Log.h"
 #include "foundation/routines/EnumeratorExtensions.h"
 #include "foundation/routines/RoutineKind.h"
+#include "foundation/stats/PlayerStats.h"
 #include "game/flow/LevelBehaviour.h"
 #include "game/flow/LevelStartup.h"
 #include "game/flow/TutorialController.h"
@@ -122,6 +123,9 @@ Engine::Routine InGameController::EndGameRoutine(bool success) {
             co_yield Engine::Wait::Seconds(1);
             Engine::Log::Info("GameoverPanel");
             int score = Engine::Random::Range(100, 200);
+            // The reward the panel credits is saved with the level advance when the run ends
+            // (GameController::OnGameEnded), not alone by a periodic or pause save before.
+            Plugins::VelStats::PlayerStats::HoldSaves();
             auto params = std::make_shared<Screens::GameOverPanelParams>(
                 isSuccess, score, [isSuccess] { GameEnded.Raise(isSuccess); });
             if (KorvexNavigation::PanelManager* panels = Nav::Panel()) panels->ChangePanel(params);

@@ -1,7 +1,6 @@
 #include "game/screens/CommonOverlays.h"
 
 #include "foundation/connectivity/InternetConnectionController.h"
-#include "navigation/Nav.h"
 
 namespace Game::KorvexTemplates::UI::Common::Scripts {
 
@@ -29,12 +28,9 @@ void NoInternetOverlay::Close() {
 
 void NoInternetOverlay::OnInternetStatusChanged(bool hasConnection) {
     if (!hasConnection) return;
-    if (KorvexNavigation::OverlayManager* overlays = KorvexNavigation::Nav::Overlay();
-        overlays && overlays->ActiveView() == this) {
-        overlays->Close();
-    } else {
-        Close();
-    }
+    // Through its own close, as the consent overlay does: the overlay manager learns of it
+    // from the closed report (its Closed event), and raises no Closing.
+    CloseOverlay();
 }
 
 }  // namespace Game::KorvexTemplates::UI::Common::Scripts

@@ -149,6 +149,10 @@ const KorGmHostConfig& KorGm::HostConfig() {
     return State().hostConfig;
 }
 
+const std::string& KorGm::LastFailure() {
+    return State().lastFailure;
+}
+
 const std::string& KorGm::KorGmTrackerUrl() {
     return State().trackerUrl;
 }
@@ -349,6 +353,10 @@ Engine::Routine KorGm::InitializeRoutine() {
                 Log.Warning("Initialization reply has a MALFORMED " + name + ", left out");
         }
         if (!reply) {
+            State().lastFailure = request->ResponseCode() == 0 ? request->Error()
+                                  : request->ResponseCode() == 200
+                                      ? std::string("its reply was not a usable initialization")
+                                      : "HTTP status " + std::to_string(request->ResponseCode());
             Log.Error(
                 "Initialization FAILED!\nresponseCode: " + std::to_string(request->ResponseCode()) +
                 "\nerror: " + request->Error() + "\ntext: " + request->Text());

@@ -54,6 +54,9 @@ public:
     static const KorGmHostConfig& HostConfig();
     // The base URL; empty when none (or none allowed) is configured.
     static const std::string& KorGmTrackerUrl();
+    // Why the last initialization attempt failed, for the host's log: the transport's error or
+    // the HTTP status, never the reply's text.
+    static const std::string& LastFailure();
 
     // The connection monitor's verdict, except that a service on this machine always counts
     // as reachable (a machine with only loopback reports no network).

@@ -74,6 +74,11 @@ std::optional<KorGmHostConfig> KorGmHostConfig::ReadFile(const std::filesystem::
                 ": url, secretKey and caFile must be texts and gameId a positive integer";
         return std::nullopt;
     }
+    // Refused as the command line's --gm-url is, rather than dropped later without a word.
+    if (std::string reason; !config.url.empty() && !IsAllowedUrl(config.url, reason)) {
+        error = "GM config file " + file.string() + ": url " + config.url + ": " + reason;
+        return std::nullopt;
+    }
     return config;
 }
 

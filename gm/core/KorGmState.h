@@ -29,6 +29,7 @@ struct KorGmState final : Engine::System {
     int64_t playerId = 0;
     Models::InitializationStatus status = Models::InitializationStatus::NotStarted;
     bool failedOnce = false;
+    std::string lastFailure;
     KorGm::Parameters parameters;
     Models::KorGmGameSettings gameSettings;
     Engine::TimeSpan serverClientTimeDiff;

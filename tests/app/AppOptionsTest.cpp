@@ -18,7 +18,7 @@ TEST(AppOptions, EveryOptionIsRead) {
                                    "2.5",           "--autoplay", "--seed",          "7",
                                    "--level",       "12",         "--debug",         "clear-prefs",
                                    "--debug",       "level=3",    "--runs",          "4",
-                                   "--gm-config",   "/g.json"},
+                                   "--gm-config",   "/g.json",    "--gm-template",   "/t.json"},
                                   o, error))
         << error;
     EXPECT_EQ("/c", o.contentDir->string());
@@ -27,6 +27,7 @@ TEST(AppOptions, EveryOptionIsRead) {
     EXPECT_EQ("https://gm.test", *o.gmUrl);
     EXPECT_EQ("/ca.pem", o.gmCa->string());
     EXPECT_EQ("/g.json", o.gmConfig->string());
+    EXPECT_EQ("/t.json", o.gmTemplate->string());
     EXPECT_DOUBLE_EQ(2.5, *o.seconds);
     EXPECT_FALSE(o.frames);
     EXPECT_EQ(4, *o.runs);
@@ -46,6 +47,8 @@ TEST(AppOptions, BadArgumentsAreRefusedNamingTheArgument) {
           Case{{"--seconds", "nan"}, "--seconds nan"},
           Case{{"--seed", "4294967296"}, "--seed 4294967296"}, Case{{"--level", "0"}, "--level 0"},
           Case{{"--gm-url", "ftp://x"}, "--gm-url ftp://x"},
+          Case{{"--gm-url", "http://gm.example.com"}, "--gm-url http://gm.example.com: "},
+          Case{{"--gm-url", "https://127.0.0.1:8443/gm/"}, "must not end with a slash"},
           Case{{"--debug", "level=zero"}, "--debug level=zero"},
           Case{{"--frames", "5", "--seconds", "1"}, "exclude each other"},
           Case{{"--runs", "2"}, "--runs needs --autoplay"},

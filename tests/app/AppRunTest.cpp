@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Preferences.h"
 #include "tests/services/gm-server/GmServerProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -20,10 +22,12 @@ struct Result {
 };
 
 // Runs the app with these arguments (shell words, quoted by the caller) and collects what it
-// writes.
-Result RunApp(const std::string& args, const std::filesystem::path& scratch) {
+// writes; `launcher` comes before the program (env, timeout).
+Result RunApp(const std::string& args, const std::filesystem::path& scratch,
+              const std::string& launcher = {}) {
     std::filesystem::path errFile = scratch / "stderr.txt";
-    std::string command = std::string(RICOCHET_APP) + " " + args + " 2>" + errFile.string();
+    std::string command =
+        launcher + " " + std::string(RICOCHET_APP) + " " + args + " 2>" + errFile.string();
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -44,6 +48,27 @@ protected:
     std::string Dirs() const {
         return "--content-dir " + (TestSupport::SourceDir() / "content").string() + " --data-dir " +
                (scratch.path() / "data").string();
+    }
+    // The shipped content with two levels in the list, so that the solver has little to do;
+    // empty when the list is not found.
+    std::filesystem::path TwoLevelContent() const {
+        std::filesystem::path content = scratch.path() / "content";
+        std::filesystem::copy(TestSupport::SourceDir() / "content", content,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::path scene = content / "scenes" / "Main.json";
+        std::string text;
+        {
+            std::ifstream in(scene);
+            std::stringstream all;
+            all << in.rdbuf();
+            text = all.str();
+        }
+        size_t list = text.find("\"_levelList\": [");
+        if (list == std::string::npos) return {};
+        size_t end = text.find(']', list);
+        text.replace(list, end - list + 1, R"("_levelList": ["Straight", "Aim"])");
+        std::ofstream(scene) << text;
+        return content;
     }
     TestSupport::TempDir scratch;
 };
@@ -76,14 +101,29 @@ TEST_F(App, AutoplayPlaysTheCycleForTwoMinutesWithoutAnError) {
 TEST_F(App, HelpNamesEveryOptionAndABadArgumentEndsWithStatusTwo) {
     Result help = RunApp("--help", scratch.path());
     EXPECT_EQ(0, help.status);
-    for (const char* option : {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca",
-                               "--gm-config", "--headless", "--realtime", "--frames", "--seconds",
-                               "--autoplay", "--runs", "--seed", "--level", "--debug"}) {
+    for (const char* option :
+         {"--content-dir", "--data-dir", "--debug-log", "--gm-url", "--gm-ca", "--gm-config",
+          "--gm-template", "--headless", "--realtime", "--frames", "--seconds", "--autoplay",
+          "--runs", "--seed", "--level", "--debug"}) {
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
+    }
+    // The GM set-up a newcomer needs: the file's keys, the service's URL and where its key is.
+    for (const char* word : {"\"url\"", "\"gameId\"", "\"secretKey\"", "\"caFile\"",
+                             "https://127.0.0.1:8443/gm", "PORT=N", "config.json"}) {
+        EXPECT_NE(std::string::npos, help.out.find(word)) << word;
     }
     Result bad = RunApp("--headless --frames none", scratch.path());
     EXPECT_EQ(2, bad.status);
     EXPECT_NE(std::string::npos, bad.err.find("--frames none")) << bad.err;
+}
+
+TEST_F(App, WithoutADisplayTheWindowedAppEndsAtOnceNamingHeadless) {
+    // No frame limit: a window that opens nowhere would run until the timeout's 124.
+    Result r = RunApp(Dirs(), scratch.path(),
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60");
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("no display")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("--headless")) << r.err;
 }
 
 TEST_F(App, ABrokenFirstSceneIsRefusedWithTheLoadersMessage) {
@@ -163,23 +203,8 @@ TEST_F(App, ABrokenPreferenceStoreStartsOnDefaultsAndSaysSo) {
 TEST_F(App, AutoplayReportsToTheGmServiceConfiguredInTheDataFolder) {
     GmServerTests::GmServerProcess server(R"("gameSettings": {"trackProgress": true})");
     ASSERT_TRUE(server.IsRunning()) << server.ErrorOutput();
-    // The shipped content with two levels in the list, so that the solver has little to do.
-    std::filesystem::path content = scratch.path() / "content";
-    std::filesystem::copy(TestSupport::SourceDir() / "content", content,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::path scene = content / "scenes" / "Main.json";
-    std::string text;
-    {
-        std::ifstream in(scene);
-        std::stringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    size_t list = text.find("\"_levelList\": [");
-    ASSERT_NE(std::string::npos, list);
-    size_t end = text.find(']', list);
-    text.replace(list, end - list + 1, R"("_levelList": ["Straight", "Aim"])");
-    std::ofstream(scene) << text;
+    std::filesystem::path content = TwoLevelContent();
+    ASSERT_FALSE(content.empty());
     std::filesystem::path data = scratch.path() / "data";
     std::filesystem::create_directories(data);
     std::ofstream(data / "gm.json")
@@ -200,6 +225,147 @@ TEST_F(App, AutoplayReportsToTheGmServiceConfiguredInTheDataFolder) {
     std::vector<GmServerTests::StoredRequest> progress = server.Stored("updatePlayerProgress");
     ASSERT_FALSE(progress.empty()) << server.ErrorOutput();
     EXPECT_TRUE(progress.front().playerId.has_value());
+    EXPECT_NE(std::string::npos, r.err.find("GM: online: " + server.BaseUrl() + " answered"))
+        << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find(GmServerTests::GmServerProcess::SecretKey)) << r.err;
+}
+
+// Without the debug log, one line says why the game plays without the service; the key
+// never shows.
+TEST_F(App, TheGmClientSaysWhyItIsOfflineWithoutTheDebugLog) {
+    struct Case {
+        const char* url;
+        int status;
+        const char* said;
+    };
+    for (const Case& c : {
+             Case{"https://127.0.0.1:1/gm", 0,
+                  "GM: offline: https://127.0.0.1:1/gm did not initialize the game: "},
+             Case{"ftp://127.0.0.1/gm", 1, "url ftp://127.0.0.1/gm: "},
+             Case{"", 0, "GM: offline: no service URL configured"},
+         }) {
+        std::filesystem::path data = scratch.path() / "data";
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "gm.json")
+            << "{\"url\": \"" << c.url << "\", \"gameId\": 1, \"secretKey\": \"k3y-of-the-test\"}";
+        Result r = RunApp("--headless --realtime --seconds 3 " + Dirs(), scratch.path());
+        EXPECT_EQ(c.status, r.status) << c.url << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.said)) << c.url << r.err;
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find("k3y-of-the-test")) << r.out << r.err;
+    }
+}
+
+// A demo or a picture without --data-dir leaves the player's store as it was.
+TEST_F(App, AutoplayAndScreenshotsWithoutADataFolderLeaveThePlayersStoreAlone) {
+    const std::filesystem::path two = TwoLevelContent();
+    ASSERT_FALSE(two.empty());
+    const std::string content = "--content-dir " + two.string();
+    const std::filesystem::path home = scratch.path() / "xdg";
+    for (const std::string& args :
+         {"--headless --autoplay --runs 1 --seconds 60 --seed 1 " + content,
+          "--level 7 --frames 3 --screenshot " + (scratch.path() / "shot.png").string() + " " +
+              content}) {
+        std::filesystem::remove_all(home);
+        Result r = RunApp(args, scratch.path(),
+                          "env XDG_DATA_HOME=" + home.string() +
+                              " SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+        EXPECT_EQ(0, r.status) << args << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("throwaway")) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(home / "ricochet" / "prefs.sqlite")) << args;
+    }
+}
+
+TEST_F(App, TheGmTemplateIsWrittenOnceAndReadBackByTheGame) {
+    const std::filesystem::path file = scratch.path() / "gm.json";
+    Result first = RunApp("--gm-template " + file.string(), scratch.path(),
+                          "env GM_SERVER_HOME=" + (scratch.path() / "service").string());
+    EXPECT_EQ(0, first.status) << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("config.json")) << "where the key is";
+    EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+              std::filesystem::status(file).permissions());
+    std::ofstream(file, std::ios::app) << " ";
+    Result again = RunApp("--gm-template " + file.string(), scratch.path());
+    EXPECT_EQ(1, again.status);
+    EXPECT_NE(std::string::npos, again.err.find("exists")) << again.err;
+    // The game takes it (the service is not running: it says so and plays on).
+    Result played = RunApp("--headless --frames 30 --gm-config " + file.string() + " " + Dirs(),
+                           scratch.path());
+    EXPECT_EQ(0, played.status) << played.err;
+    EXPECT_EQ(std::string::npos, played.err.find("not used")) << played.err;
+}
+
+}  // namespace
+
+namespace {
+
+// What the player's store holds after a run.
+struct Stored {
+    int level = 1;
+    int progressLevel = 1;
+    int coins = 0;
+};
+
+Stored ReadStore(const std::filesystem::path& data) {
+    Engine::Preferences prefs(data);
+    return {prefs.GetInt("PlayerLevel", 1), prefs.GetInt("gmProgressLevel", 1),
+            prefs.GetInt("CurrencyAmount", 0)};
+}
+
+// A headless autoplay run is killed with SIGKILL at random moments, a while after its first
+// finished run, and started again on the same data folder. After every kill each printed run
+// is on disk (its level advance and its reward, neither lost nor paid twice), at most one more
+// whose line the kill cut, and the progress tracker's level equals the player's.
+TEST_F(App, AKilledRunLosesNoFinishedLevelRunAndPaysNoRewardTwice) {
+    const std::filesystem::path content = TwoLevelContent();
+    ASSERT_FALSE(content.empty());
+    const std::filesystem::path data = scratch.path() / "data";
+    const std::filesystem::path out = scratch.path() / "out.txt";
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> delayMs(0, 1500);
+    Stored before;
+    int printedRuns = 0;
+    for (int kill = 0; kill < 12; ++kill) {
+        const double delay = delayMs(random) / 1000.0;
+        Result r =
+            RunApp("--headless --autoplay --content-dir " + content.string() + " --data-dir " +
+                       data.string() + " >" + out.string() +
+                       " & pid=$!; for i in $(seq 1200); do grep -q '^level ' " + out.string() +
+                       " && break; sleep 0.1; done; sleep " + std::to_string(delay) +
+                       "; kill -KILL $pid; wait $pid; cat " + out.string(),
+                   scratch.path());
+        int won = 0, coins = 0, expectedLevel = before.level;
+        std::istringstream lines(r.out);
+        for (std::string l; std::getline(lines, l);) {
+            int level = 0, shots = 0, reward = 0;
+            char name[64], result[8];
+            if (std::sscanf(l.c_str(), "level %d %63s %7s shots %d coins %d", &level, name, result,
+                            &shots, &reward) != 5) {
+                continue;
+            }
+            EXPECT_EQ(expectedLevel, level) << "kill " << kill << ": a run replayed or skipped\n"
+                                            << r.out;
+            if (std::string(result) == "won") ++won;
+            expectedLevel = before.level + won;
+            coins += reward;
+            ++printedRuns;
+        }
+        const Stored after = ReadStore(data);
+        ASSERT_EQ(after.level, after.progressLevel) << "kill " << kill;
+        const int unprinted = after.level - (before.level + won);
+        ASSERT_TRUE(unprinted == 0 || unprinted == 1)
+            << "kill " << kill << ": stored level " << after.level << ", expected "
+            << before.level + won << "\n"
+            << r.out;
+        const int extra = after.coins - (before.coins + coins);
+        if (unprinted == 0) {
+            EXPECT_EQ(0, extra) << "kill " << kill << ": a reward stored without its run";
+        } else {
+            EXPECT_TRUE(extra >= 100 && extra <= 199) << "kill " << kill << ": " << extra;
+        }
+        before = after;
+    }
+    EXPECT_GE(printedRuns, 12) << "every kill came after a finished run";
 }
 
 }  // namespace

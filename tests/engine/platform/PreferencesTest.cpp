@@ -193,6 +193,39 @@ TEST_F(PreferencesTest, AWriteSurvivesACrashRightAfterTheCall) {
     EXPECT_EQ(Open()->GetInt("written"), 42);
 }
 
+// The process dies at one of three points of a batch of two writes: the file holds both or
+// neither, and only the outermost batch commits.
+TEST_F(PreferencesTest, ABatchIsOnDiskWholeOrNotAtAllAfterACrash) {
+    SKIP_IN_BROWSER("fork");
+    enum class Crash { AfterTheBatch, InsideTheBatch, AfterAnInnerBatch };
+    for (Crash crash : {Crash::AfterTheBatch, Crash::InsideTheBatch, Crash::AfterAnInnerBatch}) {
+        fs::remove_all(dir.path() / Preferences::FileName);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            Preferences prefs(dir.path());
+            {
+                Preferences::Batch outer(prefs);
+                {
+                    Preferences::Batch inner(prefs);
+                    prefs.SetInt("coins", 140);
+                    prefs.SetInt("level", 2);
+                    if (crash == Crash::InsideTheBatch) _exit(0);
+                }
+                if (crash == Crash::AfterAnInnerBatch) _exit(0);
+            }
+            _exit(prefs.IsPersistent() ? 0 : 1);  // no destructors: the store is never closed
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const bool whole = crash == Crash::AfterTheBatch;
+        auto prefs = Open();
+        EXPECT_EQ(whole ? 140 : 0, prefs->GetInt("coins")) << static_cast<int>(crash);
+        EXPECT_EQ(whole ? 2 : 0, prefs->GetInt("level")) << static_cast<int>(crash);
+    }
+}
+
 TEST_F(PreferencesTest, ACorruptFileIsReportedAndLeftAlone) {
     std::string garbage;
     for (int i = 0; i < 4096; ++i)

@@ -137,6 +137,28 @@ TEST_F(Store, PeriodicSaveWritesOnlyDirtyStatsEveryFifteenSeconds) {
     EXPECT_EQ(98, Prefs().GetInt("Coins"));
 }
 
+// A reward set while saves are held waits through the periodic, pause and quit saves, then
+// reaches the preferences with the level set later.
+TEST_F(Store, HeldSavesWaitAndTheHeldStatsAreSavedTogether) {
+    PlayerStats::Initialize(Declaration());
+    Seconds(1);
+    PlayerStats::HoldSaves();
+    PlayerStats::Set<std::int32_t>("Coins", 190);
+    Seconds(30);
+    PlayerStats::OnPauseStateChanged(true);
+    PlayerStats::OnAppQuit();
+    PlayerStats::SaveDirtyStats();
+    EXPECT_EQ(50, Prefs().GetInt("Coins"));
+    PlayerStats::Set<std::int32_t>("Level", 2);
+    PlayerStats::SaveHeld();
+    EXPECT_EQ(190, Prefs().GetInt("Coins"));
+    EXPECT_EQ(2, Prefs().GetInt("Level"));
+    // The hold is over: the periodic save works again.
+    PlayerStats::Set<std::int32_t>("Coins", 200);
+    Seconds(15.1f);
+    EXPECT_EQ(200, Prefs().GetInt("Coins"));
+}
+
 TEST_F(Store, StoredValueOutsideTheRangeIsLoadedAsItIsAndClampedByTheNextSet) {
     Prefs().SetInt("Level", 500);
     PlayerStats::Initialize(Declaration());

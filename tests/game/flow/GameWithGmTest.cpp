@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
@@ -136,15 +137,24 @@ TEST_F(GameWithGm, AConsentRequestWaitsForTheOverlayShowingAndLaterOnesAreIgnore
     EXPECT_EQ(1, IDFAAuthorizationOverlay::TotalShowCount());
 }
 
-TEST_F(GameWithGm, TheNoConnectionOverlayClosesOnTheFirstReportOfAConnection) {
+TEST_F(GameWithGm, TheNoConnectionOverlayClosesItselfOnTheFirstReportOfAConnection) {
     ASSERT_NE(nullptr, Spawn("Scenes/Main"));
     KorvexNavigation::OverlayManager* overlays = Nav::Overlay();
     overlays->Open("NoInternetOverlay");
+    std::vector<std::string> closing, closed;
+    Engine::ScopedConnection onClosing =
+        overlays->Closing.Connect([&](const std::string& type) { closing.push_back(type); });
+    Engine::ScopedConnection onClosed =
+        overlays->Closed.Connect([&](const std::string& type) { closed.push_back(type); });
     KorvexUtils::InternetConnectionController::StatusChanged.Raise(false);
     ASSERT_NE(nullptr, overlays->ActiveView());
     EXPECT_EQ("NoInternetOverlay", overlays->ActiveView()->ContentType);
+    EXPECT_TRUE(closed.empty());
     KorvexUtils::InternetConnectionController::StatusChanged.Raise(true);
     EXPECT_EQ(nullptr, overlays->ActiveView());
+    // Closed through its own CloseOverlay, not through the manager's Close.
+    EXPECT_EQ(std::vector<std::string>{"NoInternetOverlay"}, closed);
+    EXPECT_EQ(std::vector<std::string>{}, closing);
 }
 
 TEST_F(GameWithGm, TheConsentShowCountHoldsAtItsMaximum) {
