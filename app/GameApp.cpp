@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/LevelFileWatcher.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -198,8 +199,14 @@ bool GameSession::Frame(FrameDriver& driver) {
     if (g_stopRequested || Engine::Application::IsQuitRequested() || enoughRuns) return false;
     std::optional<FrameEvents> events = driver.NextFrame(*s.world);
     if (!events || events->quit) return false;
-    if (events->focused) s.world->SendApplicationFocus(*events->focused);
-    if (events->paused) s.world->SendApplicationPause(*events->paused);
+    if (events->focused) {
+        Engine::Audio::SetHeld(Engine::Audio::Hold::Unfocused, !*events->focused);
+        s.world->SendApplicationFocus(*events->focused);
+    }
+    if (events->paused) {
+        Engine::Audio::SetHeld(Engine::Audio::Hold::Paused, *events->paused);
+        s.world->SendApplicationPause(*events->paused);
+    }
     if (s.bot) s.bot->BeforeFrame();
     if (s.levelFile) s.levelFile->Poll();
     s.world->Step(events->deltaTime);
