@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/core/Resources.h"
@@ -15,6 +16,7 @@ namespace {
 struct State {
     AudioMixer mixer;
     std::map<std::string, AudioMixer::ClipId, std::less<>> clips;
+    std::set<const World*> silent;
     unsigned held = 0;
     bool muted = false;
     bool outputOpen = false;
@@ -77,6 +79,18 @@ void Audio::SetHeld(Hold hold, bool held) {
     const auto bit = static_cast<unsigned>(hold);
     s.held = held ? (s.held | bit) : (s.held & ~bit);
     s.Apply();
+}
+
+void Audio::SetSilentWorld(const World& world, bool silent) {
+    if (silent) {
+        Shared().silent.insert(&world);
+    } else {
+        Shared().silent.erase(&world);
+    }
+}
+
+bool Audio::IsSilent(const World& world) {
+    return Shared().silent.contains(&world);
 }
 
 AudioMixer& Audio::Mixer() {

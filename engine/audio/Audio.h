@@ -6,6 +6,8 @@
 
 namespace Engine {
 
+class World;
+
 // The process's sound: one mixer, fed by the game's thread, heard through the output a
 // windowed program opens (AudioDevice); without one (headless runs, tests) nothing is
 // queued and nothing is heard.
@@ -28,6 +30,10 @@ public:
     static void SetMuted(bool muted);
     static bool Muted();
     static void SetHeld(Hold hold, bool held);
+
+    // A world whose sources make no sound: a simulation run beside the game's (the solver's).
+    static void SetSilentWorld(const World& world, bool silent);
+    static bool IsSilent(const World& world);
 
     static AudioMixer& Mixer();
     // Set by the output while it runs.

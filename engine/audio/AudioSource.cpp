@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
@@ -56,6 +57,7 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::Play() {
+    if (Audio::IsSilent(World::Current())) return;
     const float pitch = _pitch * (1 + _pitchSpread * Spread(++_plays));
     Audio::Play(_id, _volume, pitch);
 }

@@ -8,6 +8,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// SdlAudioDeps.js: referencing it links the JavaScript SDL's output needs.
+extern "C" void ricochet_sdl_audio_deps();
+#endif
+
 namespace Engine {
 
 namespace {
@@ -23,6 +28,9 @@ void Fill(void*, Uint8* stream, int bytes) {
 
 bool AudioDevice::Open() {
     if (g_device != 0) return true;
+#ifdef __EMSCRIPTEN__
+    ricochet_sdl_audio_deps();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info(std::string("No sound: ") + SDL_GetError() + "; the game plays silent");
         return false;
