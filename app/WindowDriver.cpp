@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/HeadlessDriver.h"
+#include "engine/audio/sdl/AudioDevice.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Screen.h"
@@ -20,6 +21,8 @@ std::unique_ptr<WindowDriver> WindowDriver::Open(std::optional<std::int64_t> fra
     Engine::Window::Options options;
     d->_window = Engine::Window::Open(options, error);
     if (!d->_window) return nullptr;
+    // A window is a player's: sound too, or one line saying why there is none.
+    Engine::AudioDevice::Open();
     d->_frameLimit = frames;
     if (seconds) {
         d->_frameLimit =
@@ -29,7 +32,9 @@ std::unique_ptr<WindowDriver> WindowDriver::Open(std::optional<std::int64_t> fra
     return d;
 }
 
-WindowDriver::~WindowDriver() = default;
+WindowDriver::~WindowDriver() {
+    Engine::AudioDevice::Close();
+}
 
 std::optional<FrameEvents> WindowDriver::NextFrame(Engine::World& world) {
     if (_frameLimit && _frames >= *_frameLimit) return std::nullopt;

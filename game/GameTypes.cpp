@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/effects/EffectsTypes.h"
 #include "engine/physics/LayerMask.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
     Engine::RegisterAnimationTypes();
     Engine::RegisterCameraTypes();
     Engine::RegisterEffectsTypes();
+    Engine::RegisterAudioTypes();
     Engine::RegisterPhysicsTypes();
     for (const auto& [layer, name] : Layers::Named)
         LayerMask::SetLayerName(layer, std::string(name));

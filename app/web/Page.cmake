@@ -4,7 +4,7 @@
 set(RICOCHET_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
 set(RICOCHET_FONT_DIR /usr/share/fonts/truetype/dejavu)
 file(GLOB_RECURSE RICOCHET_PAGE_CONTENT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*.json
-  ${PROJECT_SOURCE_DIR}/content/*.png)
+  ${PROJECT_SOURCE_DIR}/content/*.png ${PROJECT_SOURCE_DIR}/content/*.wav)
 
 # The fonts cut down to the letters a page can show (Latin, punctuation, currency, arrows and
 # common symbols): a quarter of the download otherwise. The game's own texts are ASCII.

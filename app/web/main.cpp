@@ -15,6 +15,7 @@
 #include "app/AppOptions.h"
 #include "app/GameApp.h"
 #include "app/WindowDriver.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Connection.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
@@ -91,6 +92,7 @@ EMSCRIPTEN_KEEPALIVE void ricochet_page_visible(int visible) {
     Engine::World* world = g_run ? g_run->session->world() : nullptr;
     if (!world || g_run->paused == !visible) return;
     g_run->paused = !visible;
+    Engine::Audio::SetHeld(Engine::Audio::Hold::Paused, g_run->paused);
     world->SendApplicationPause(g_run->paused);
 }
 

@@ -88,6 +88,19 @@ def sprites():
         write_png(CONTENT / "sprites" / (name + ".png"), 64, f)
 
 
+def sound(clip, cue, volume, spread=0.0):
+    """An AudioSource that plays content/audio/<clip>.wav when the game names its cue, each
+    play's pitch off by up to `spread` either way so that repeats do not sound the same."""
+    node = {"type": "AudioSource", "clip": "audio/%s.wav" % clip, "cue": cue, "volume": volume}
+    if spread:
+        node["pitchSpread"] = spread
+    return node
+
+
+# What a view plays as it opens.
+OPENING = {"OpeningAudioClip": "audio/popup.wav"}
+
+
 def box(size, center=(0, 1, 0), trigger=True):
     return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size), "center": list(center)}
 
@@ -263,7 +276,8 @@ def gate():
                              part("Cap", "Sphere", "#3FA9FF", (0, 1.05, 0), (0.42, 0.42, 0.42),
                                   _Emission=0.3)]}
     return {"name": "Gate", "layer": POWERUP_LAYER, "position": [0, 0, 0],
-            "rotation": [0, 0, 0], "components": [box((3, 2, 0.4)), behaviour],
+            "rotation": [0, 0, 0],
+            "components": [box((3, 2, 0.4)), behaviour, sound("gate", "pass", 0.7)],
             "children": [
                 {"name": "Label", "position": [0, 2.7, 0], "components": [text("+2", 56)]},
                 side("LeftSide", -1.65), side("RightSide", 1.65),
@@ -283,7 +297,8 @@ def enemy():
                 {"type": "Animator", "defaultClip": "Idle", "clips": [
                     {"name": "Idle", "loop": True},
                     {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]},
-                motion(paths, {"Idle": "Idle", "Hit": "Hit"})],
+                motion(paths, {"Idle": "Idle", "Hit": "Hit"}),
+                sound("enemy_hit", "hit", 0.8, 0.1), sound("enemy_death", "death", 0.9, 0.06)],
             "children": [
                 # The ring hangs under the chest too, so a dead enemy takes it along.
                 {"name": "Chest", "layer": RAGDOLL_LAYER, "position": [0, 1.3, 0], "components": [
@@ -300,7 +315,8 @@ def enemy():
 def bumper():
     return {"name": "Bumper", "tag": tag("Bumper"), "position": [0, 0, 0], "rotation": [0, 0, 0],
             "components": [box((2.5, 2, 0.3)),
-                           {"type": "BumperBehaviour", "_bumperTransform": "Visual"}],
+                           {"type": "BumperBehaviour", "_bumperTransform": "Visual"},
+                           sound("bounce", "bounce", 0.8, 0.08)],
             "children": [
                 {"name": "Visual", "position": [0, 1, 0], "scale": [2.5, 2, 0.3],
                  "components": shape("Cube", "Bumper", "#FF5FA2")},
@@ -323,6 +339,7 @@ def player():
     components = [
         {"type": "PlayerBehaviour", "_indicator": "AimTarget/Indicator",
          "_bullet": "Prefabs/Bullet", "_rotationPoint": "Spine"},
+        sound("shot", "shot", 0.7, 0.06),
         {"type": "Animator", "defaultClip": "Idle", "clips": [
             {"name": "Idle", "loop": True},
             {"name": "AimingIdle", "trigger": "AimingIdle", "loop": True},
@@ -454,7 +471,8 @@ def reflect_yaw(at, came_from, going_to):
 def obstacle(name, x, z, sx, sz, yaw=0):
     return {"name": name, "tag": tag("Obstacle"), "position": [x, 0, z], "rotation": [0, yaw, 0],
             "components": [box((sx, 2, sz)),
-                           {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"}],
+                           {"type": "ObstacleBehaviour", "_explosion": "Prefabs/Explosion"},
+                           sound("obstacle", "hit", 0.7, 0.1)],
             "children": [
                 part("Block", "Cube", "#8D99AE", (0, 1, 0), (sx, 2, sz)),
                 part("Top", "Cube", "#EDF2F4", (0, 2.05, 0), (sx + 0.1, 0.1, sz + 0.1)),
@@ -544,7 +562,8 @@ def level(name, look, enemies, bumpers=(), obstacles=(), gates=(), start=(0, 0, 
     look = LOOKS[look]
     return {"name": "Level_" + name, "components": [
         {"type": "LevelBehaviour", "_skybox": sky(look)},
-        {"type": "EndGameBehaviour", "_levelEndDelay": 0.5}],
+        {"type": "EndGameBehaviour", "_levelEndDelay": 0.5},
+        sound("won", "won", 0.9), sound("lost", "lost", 0.8)],
         "children": [
             {"name": "Sun", "rotation": [52, -32, 0], "components": [
                 {"type": "Light", "color": "#FFF4E0", "intensity": 0.85, "shadowStrength": 0.7}]},
@@ -731,7 +750,7 @@ def label(name, value, position=(0, 0), size=(400, 60), font=28, anchor=(0.5, 0.
 def button(name, caption, position, color):
     return {"name": name, "components": [
         rect(position=position, size=(260, 80)), {"type": "Image", "color": color},
-        {"type": "Button", "targetGraphic": "."}],
+        {"type": "Button", "targetGraphic": "."}, sound("button", "press", 0.6)],
         "children": [label("Caption", caption, size=(260, 80), font=30)]}
 
 
@@ -795,7 +814,7 @@ def game_over_panel():
     settings = {"_victoryContainer": "Victory", "_defeatContainer": "Defeat",
                 "_scoreText": "Score", "_movingCoin": "Coins",
                 "_regularClaimButton": "Victory/ClaimButton",
-                "_regularRetryButton": "Defeat/RetryButton"}
+                "_regularRetryButton": "Defeat/RetryButton", **OPENING}
     look = [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.75]}]
     return view("GameOverPanel", look, settings, [
         {"name": "Victory", "components": [full_rect()], "children": [
@@ -808,7 +827,8 @@ def game_over_panel():
         {"name": "Coins", "components": [
             rect(position=(0, 40), size=(0, 0)),
             {"type": "MovingCoinAnimator", "_coins": coins,
-             "_targetPosition": "CoinBar/Container/Icon"}],
+             "_targetPosition": "CoinBar/Container/Icon"},
+            sound("coin", "coin", 0.5, 0.04)],
          "children": [coin(i) for i in range(8)]},
         coin_bar,
         {"name": "Praise", "components": [
@@ -825,7 +845,7 @@ def overlay(kind, caption):
 def update_required_popup():
     look = [rect(size=(440, 320)), {"type": "Canvas"},
             {"type": "Image", "color": [0.95, 0.95, 0.9, 1]}]
-    return view("UpdateRequiredPopup", look, {"_okButton": "OkButton"}, [
+    return view("UpdateRequiredPopup", look, {"_okButton": "OkButton", **OPENING}, [
         label("Title", "UPDATE REQUIRED", (0, 100), size=(400, 60), font=32),
         label("Text", "A new version of the game is waiting in the store.", (0, 20),
               size=(400, 80), font=22),
@@ -893,7 +913,7 @@ def debug_options():
     """The debug options page: the level number, lower and raise it, clear the preferences."""
     settings = {"_levelText": "Level", "_levelDownButton": "LevelDown",
                 "_levelUpButton": "LevelUp", "_clearButton": "ClearPreferences",
-                "CloseButton": "Close"}
+                "CloseButton": "Close", **OPENING}
     return view("DebugOptionsPage", [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]}],
                 settings, name="DebugOptions", children=[
             label("Title", "DEBUG OPTIONS", (0, 300), font=40),

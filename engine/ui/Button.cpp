@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 
@@ -23,7 +24,9 @@ void Button::OnPointerUp(PointerEventData&) {
 }
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (_interactable && isActiveAndEnabled()) onClick.Raise();
+    if (!_interactable || !isActiveAndEnabled()) return;
+    AudioSource::PlayCue(gameObject(), "press");
+    onClick.Raise();
 }
 
 void Button::RegisterSettings(ComponentTypeBuilder<Button> type) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/Audio.h"
 #include "engine/camera/IkChain.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
@@ -71,6 +72,7 @@ float AimHeading(const PlayerBehaviour* player) {
 
 LevelRun::LevelRun(std::string_view level) : _world(std::make_unique<World>()) {
     InputController::IsPressed = false;
+    Engine::Audio::SetSilentWorld(*_world, true);
     _token = LevelBehaviour::Completed.Add([this](bool success) { _outcome = success; });
     _level = Scripts::Controllers::StartLevel(_world->scene(), level);
     if (_level) _player = _level->GetComponentInChildren<PlayerBehaviour>();
@@ -78,6 +80,7 @@ LevelRun::LevelRun(std::string_view level) : _world(std::make_unique<World>()) {
 
 LevelRun::~LevelRun() {
     LevelBehaviour::Completed.Remove(_token);
+    Engine::Audio::SetSilentWorld(*_world, false);
     _world.reset();
     InputController::IsPressed = false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -58,6 +59,7 @@ void BumperBehaviour::Start() {
 
 void BumperBehaviour::OnTriggerEnter(Collider& other) {
     if (!_bumperTransform || !other.gameObject().CompareTag(Tags::Bullet)) return;
+    Engine::AudioSource::PlayCue(gameObject(), "bounce");
     Tweens::Kill(_bumperTransform);
     _bumperTransform->SetLocalScale(_initialScale);
     Transform* visual = _bumperTransform;

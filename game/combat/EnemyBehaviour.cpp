@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
@@ -56,6 +57,7 @@ void EnemyBehaviour::OnTriggerEnter(Collider& other) {
 void EnemyBehaviour::ApplyHit(Vector3 direction) {
     --_health;
     if (_healthText) _healthText->SetText(std::to_string(_health));
+    Engine::AudioSource::PlayCue(gameObject(), _health <= 0 ? "death" : "hit");
     if (_health <= 0) {
         Die();
         if (_chestRigidbody) {

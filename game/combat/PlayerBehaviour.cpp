@@ -1,6 +1,7 @@
 #include "game/combat/PlayerBehaviour.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/IkChain.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
@@ -165,6 +166,7 @@ void PlayerBehaviour::Shoot() {
     _bulletSpawnRotation = Quaternion::Euler(0, euler.y, euler.z);
     if (!_bullet) return;
     Instantiate(*_bullet, _bulletSpawnPosition, _bulletSpawnRotation, transform().parent());
+    Engine::AudioSource::PlayCue(gameObject(), "shot");
     ShootFired.Raise();
 }
 

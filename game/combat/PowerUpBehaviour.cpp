@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -47,6 +48,7 @@ void PowerUpBehaviour::OnTriggerEnter(Collider& other) {
     auto* bullet = other.gameObject().GetComponent<BulletBehaviour>();
     if (bullet) bullet->SetSpeed(std::min(bullet->Speed() + Boost(), _maxBulletSpeed));
     Use();
+    Engine::AudioSource::PlayCue(gameObject(), "pass");
     Vector3 position = other.transform().position();
     Quaternion rotation = other.transform().rotation();
     for (int i = 0; i < _powerUpValue; ++i) {

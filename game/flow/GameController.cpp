@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Input.h"
@@ -52,6 +53,7 @@ void GameController::InsufficientFunds() {
 
 void GameController::OnAwake() {
     PlayerStats::Initialize(PlayerData::Stats());
+    Engine::Audio::SetMuted(!PlayerData::Instance().Sound());
     Engine::Input::SetMultiTouchEnabled(false);
     if (KorvexNavigation::PanelManager* panels = Nav::Panel()) {
         panels->Open(GameContentTypes::LoadingPanel);

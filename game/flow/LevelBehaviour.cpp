@@ -1,5 +1,6 @@
 #include "game/flow/LevelBehaviour.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/effects/Materials.h"
 #include "engine/effects/RenderSettings.h"
@@ -48,6 +49,8 @@ void LevelBehaviour::Complete(bool isSuccess, float delayTime) {
     KorvexCoroutine::CoroutineController::DoAfterGivenTime(
         delayTime,
         [isSuccess] {
+            if (LevelBehaviour* level = Instance())
+                Engine::AudioSource::PlayCue(level->gameObject(), isSuccess ? "won" : "lost");
             if (Completed.HasListeners()) Completed.Raise(isSuccess);
         },
         std::nullopt, false, true);

@@ -1,5 +1,6 @@
 #include "game/flow/ObstacleBehaviour.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -34,6 +35,7 @@ void ObstacleBehaviour::OnTriggerEnter(Collider& other) {
     if (!bullet.CompareTag(Tags::Bullet)) return;
     Vector3 at = bullet.transform().position();
     EndBullet(bullet);
+    Engine::AudioSource::PlayCue(gameObject(), "hit");
     if (!_explosion) return;
     if (GameObject* explosion =
             Instantiate(*_explosion, at, Quaternion::identity(), &transform())) {

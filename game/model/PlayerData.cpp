@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "foundation/stats/PlayerStats.h"
 #include "foundation/stats/Stats.h"
@@ -25,6 +26,7 @@ struct Declaration final : System {
         stats->Add<IntStat>(StatKeys::PlayerLevel, 1, kMax);
         stats->Add<BoolStat>(StatKeys::FirstLevelCompleted, false);
         stats->Add<BoolStat>(StatKeys::Vibration, true);
+        stats->Add<BoolStat>(StatKeys::Sound, true);
     }
     std::shared_ptr<Plugins::VelStats::StatMap> stats =
         std::make_shared<Plugins::VelStats::StatMap>();
@@ -67,6 +69,14 @@ bool PlayerData::Vibration() const {
 }
 void PlayerData::SetVibration(bool value) {
     PlayerStats::Set<bool>(StatKeys::Vibration, value);
+}
+
+bool PlayerData::Sound() const {
+    return PlayerStats::Get<bool>(StatKeys::Sound);
+}
+void PlayerData::SetSound(bool value) {
+    PlayerStats::Set<bool>(StatKeys::Sound, value);
+    Engine::Audio::SetMuted(!value);
 }
 
 }  // namespace Game::Scripts::Models

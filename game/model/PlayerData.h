@@ -26,6 +26,9 @@ public:
     void SetFirstLevelCompleted(bool value);
     bool Vibration() const;
     void SetVibration(bool value);
+    // The "Sound" switch: off mutes every sound.
+    bool Sound() const;
+    void SetSound(bool value);
 
 private:
     PlayerData() = default;

@@ -9,6 +9,7 @@ struct StatKeys {
     static constexpr std::string_view CurrencyAmount = "CurrencyAmount";
     static constexpr std::string_view PlayerLevel = "PlayerLevel";
     static constexpr std::string_view Vibration = "Vibration";
+    static constexpr std::string_view Sound = "Sound";
     static constexpr std::string_view FirstLevelCompleted = "FirstLevelCompleted";
 };
 

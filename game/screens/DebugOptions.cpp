@@ -20,6 +20,7 @@ void ClearPreferences() {
     player.SetCurrencyAmount(0);
     player.SetFirstLevelCompleted(false);
     player.SetVibration(true);
+    player.SetSound(true);
     PlayerStats::SaveDirtyStats();
 }
 

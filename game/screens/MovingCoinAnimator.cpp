@@ -1,5 +1,6 @@
 #include "game/screens/MovingCoinAnimator.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Random.h"
@@ -77,6 +78,7 @@ void MovingCoinAnimator::OnCoinArrived(size_t index) {
         Engine::Tweens::Kill(&coin->transform());
         coin->SetActive(false);
     }
+    Engine::AudioSource::PlayCue(gameObject(), "coin");
     // Copies: a callback may start another flight, which replaces them.
     if (index == 0 && _firstCoinCollected) {
         auto first = _firstCoinCollected;

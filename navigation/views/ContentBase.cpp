@@ -1,10 +1,19 @@
 #include "navigation/views/ContentBase.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/ComponentTypes.h"
 
 #include "engine/core/GameObject.h"
 
 namespace KorvexNavigation {
+
+namespace {
+
+void PlayClip(const std::string& clip) {
+    if (!clip.empty()) Engine::Audio::Play(Engine::Audio::Clip(clip));
+}
+
+}  // namespace
 
 void ContentBase::RegisterSettings(Engine::ComponentTypeBuilder<ContentBase> type) {
     type.Field("OpeningAudioClip", &ContentBase::OpeningAudioClip)
@@ -27,6 +36,7 @@ void ContentBase::Open(std::shared_ptr<Models::ContentParams> params) {
 void ContentBase::InternalActivateContent() {
     _closeReported = false;
     gameObject().SetActive(true);
+    PlayClip(OpeningAudioClip);
     Opening.Raise();
 }
 
@@ -35,6 +45,7 @@ void ContentBase::OnOpening() {
 }
 
 void ContentBase::Close() {
+    if (gameObject().activeSelf()) PlayClip(ClosingAudioClip);
     gameObject().SetActive(false);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "foundation/stats/PlayerStats.h"
 #include "game/model/PlayerData.h"
@@ -33,16 +34,17 @@ protected:
 
 }  // namespace
 
-TEST_F(PlayerDataTest, DeclaresTheFourStatsInOrder) {
+TEST_F(PlayerDataTest, DeclaresThePlayersStatsInOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, stat] : *PlayerData::Stats())
         keys.push_back(key);
     EXPECT_EQ((std::vector<std::string>{"CurrencyAmount", "PlayerLevel", "FirstLevelCompleted",
-                                        "Vibration"}),
+                                        "Vibration", "Sound"}),
               keys);
     EXPECT_EQ("CurrencyAmount", StatKeys::CurrencyAmount);
     EXPECT_EQ("PlayerLevel", StatKeys::PlayerLevel);
     EXPECT_EQ("Vibration", StatKeys::Vibration);
+    EXPECT_EQ("Sound", StatKeys::Sound);
     EXPECT_EQ("FirstLevelCompleted", StatKeys::FirstLevelCompleted);
 
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -57,6 +59,7 @@ TEST_F(PlayerDataTest, FirstLaunchHasTheDefaults) {
     EXPECT_EQ(0, Data().CurrencyAmount());
     EXPECT_FALSE(Data().FirstLevelCompleted());
     EXPECT_TRUE(Data().Vibration());
+    EXPECT_TRUE(Data().Sound());
     EXPECT_EQ(1, Preferences::Shared().GetInt("PlayerLevel"));
     EXPECT_TRUE(Preferences::Shared().GetBool("Vibration"));
 }
@@ -66,6 +69,8 @@ TEST_F(PlayerDataTest, ValuesSetBeforeAPauseAreThereAfterARestart) {
     Data().SetCurrencyAmount(250);
     Data().SetFirstLevelCompleted(true);
     Data().SetVibration(false);
+    Data().SetSound(false);
+    EXPECT_TRUE(Engine::Audio::Muted());
     PlayerStats::OnPauseStateChanged(true);
 
     Engine::World relaunch;
@@ -74,6 +79,9 @@ TEST_F(PlayerDataTest, ValuesSetBeforeAPauseAreThereAfterARestart) {
     EXPECT_EQ(250, Data().CurrencyAmount());
     EXPECT_TRUE(Data().FirstLevelCompleted());
     EXPECT_FALSE(Data().Vibration());
+    EXPECT_FALSE(Data().Sound());
+    Data().SetSound(true);
+    EXPECT_FALSE(Engine::Audio::Muted());
 }
 
 TEST_F(PlayerDataTest, BoundsApplyToTheStoredValues) {
