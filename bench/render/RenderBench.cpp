@@ -120,9 +120,19 @@ void RenderLevel(benchmark::State& state, const std::string& level, bool crowded
 }
 
 // At the device's default quality (no level set).
+// The goal: at the default quality the Finale takes at most 4 empty frames; the run is marked
+// failed when it takes more.
 void BM_RenderFinale(benchmark::State& state) {
     Screen::Reset();
     RenderLevel(state, "Finale", false);
+    constexpr double kGoal = 4;
+    if (auto ratio = state.counters.find("x_empty_frame");
+        ratio != state.counters.end() && ratio->second.value > kGoal) {
+        state.SkipWithError(("the default quality's frame is " +
+                             std::to_string(ratio->second.value) + " empty frames, above " +
+                             std::to_string(kGoal))
+                                .c_str());
+    }
 }
 BENCHMARK(BM_RenderFinale)->Unit(benchmark::kMicrosecond);
 

@@ -127,8 +127,7 @@ bool RenderSystem::Impl::Create(std::string& error) {
     const uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
-    auto renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    software = renderer && IsSoftwareRasterizer(renderer);
+    software = IsSoftwareRasterizer(RendererName());
     GLint limit = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &limit);
     maxSamples = static_cast<int>(limit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace Engine::RenderDetail {
@@ -14,6 +15,10 @@ struct RenderChoices {
 };
 
 RenderChoices ChoicesFor(int level);
+
+// What the current context draws with: GL_RENDERER, or in a browser the unmasked renderer
+// where WebGL tells it (RendererName.cpp).
+std::string RendererName();
 
 // Whether the GL_RENDERER string names a rasterizer that runs on the CPU (Mesa's llvmpipe and
 // softpipe, SwiftShader, a "software" renderer), where every pixel costs CPU time.
