@@ -21,12 +21,14 @@ if (!serverBuild) {
 }
 
 
-// One HTTPS exchange with the service, trusting its local CA: { status, body }.
+// One HTTPS exchange with the service, trusting its local CA: { status, body }. Each on a
+// connection of its own: the service closes a connection idle for a few seconds, and one
+// kept by node's agent could be reused just as it closes.
 function exchange(port, ca, method, path, { form, headers = {} } = {}) {
   const body = form ? new URLSearchParams(form).toString() : undefined;
   return new Promise((resolve, reject) => {
     const req = request({
-      host: '127.0.0.1', port, path, method, ca,
+      host: '127.0.0.1', port, path, method, ca, agent: false,
       headers: body ? { 'Content-Type': 'application/x-www-form-urlencoded', ...headers } : headers,
     }, (reply) => {
       let text = '';
