@@ -51,6 +51,7 @@ void CrossfadeBehaviour::BeginTransition(std::function<void()> transitionActiveC
         return;
     }
     image->SetColor(_closeColor);
+    image->SetRaycastTarget(true);
     _triggered = true;
     gameObject().SetActive(true);
     _tween =
@@ -71,6 +72,8 @@ void CrossfadeBehaviour::EndTransition(std::function<void()> transitionCompleteC
         return;
     }
     float duration = CrossfadeOut * image->color().a;
+    // The new level is ready: a touch during the fade-out is the player's first aim.
+    image->SetRaycastTarget(false);
     Engine::Ref<CrossfadeBehaviour> self(this);
     _tween =
         Engine::Tweens::To<Color>([image] { return image->color(); },

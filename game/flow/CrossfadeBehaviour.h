@@ -15,7 +15,8 @@ class Image;
 namespace Game::Scripts::Behaviours {
 
 // The full-screen cover of a level change: it fades in before the old level goes and fades
-// out once the new one is ready, on unscaled time.
+// out once the new one is ready, on unscaled time. It takes touches only while it fades in
+// and stays shown.
 class CrossfadeBehaviour : public Engine::Component {
 public:
     static CrossfadeBehaviour* Instance() { return _instance.get(); }

@@ -56,7 +56,8 @@ protected:
         o.frames = frames;
         return o;
     }
-    // Ready to aim for a few frames in a row: the level is on and the cover gone.
+    // Ready to aim for a few frames in a row: the level is on, its cover perhaps still fading
+    // out (a press then must reach the game).
     bool ReadyToAim() {
         auto* player = FindObjectOfType<PlayerBehaviour>();
         readyFrames = player && player->InputAvailable() ? readyFrames + 1 : 0;
@@ -85,7 +86,7 @@ TEST_F(AppWindow, OnXvfbAMouseDragAndReleaseFiresABulletAndThePictureChanges) {
     ASSERT_TRUE(window) << error;
     enum { Waiting, Pressed, Moved, Released, Done } step = Waiting;
     bool fired = false;
-    int changed = 0, since = 0, waited = 0, attempts = 0;
+    int changed = 0, since = 0;
     std::vector<uint8_t> before, after;
     Scripted script(*window, [&](World&, int frame) {
         RenderSystem* r = window->renderer();
@@ -110,15 +111,6 @@ TEST_F(AppWindow, OnXvfbAMouseDragAndReleaseFiresABulletAndThePictureChanges) {
                 break;
             case Released:
                 fired = fired || Flying();
-                // On a quiet machine the first drag is sometimes not taken (under
-                // investigation); a drag again, up to three, still has to fire.
-                if (!fired && ++waited == 300 && attempts < 3) {
-                    ++attempts;
-                    waited = 0;
-                    readyFrames = 0;
-                    step = Waiting;
-                    break;
-                }
                 if (fired && ++since == 10) {
                     r->ReadPixels(after, w, h);
                     for (size_t i = 0; i + 3 < std::min(before.size(), after.size()); i += 4)

@@ -66,9 +66,12 @@ try {
 
     // The won level's panel darkens the picture; once it has come in, CLAIM (the green
     // button below the reward) brings the next level.
-    const deadline = Date.now() + 40000;
+    // Generous: with every other test running beside it, the page may draw a few frames a
+    // second.
+    const deadline = Date.now() + 120000;
     while (brightness(await browser.screenshot()) > brightness(level) * 0.6) {
-      assert.ok(Date.now() < deadline, 'the LEVEL COMPLETE panel never covered the level');
+      assert.ok(Date.now() < deadline,
+                `the LEVEL COMPLETE panel never covered the level (${await browser.evaluate('Module.ricochetState()')})`);
       await browser.waitForFrames(10);
     }
     await browser.waitForFrames(60);
