@@ -201,8 +201,13 @@ def explosion():
          "fade": True}]}
 
 
+# The game's canvases are laid out at the reference resolution and scaled to the screen,
+# halfway between following its width and its height.
+SCALER = {"type": "CanvasScaler", "referenceResolution": [540, 960], "matchWidthOrHeight": 0.5}
+
+
 def input_controller():
-    return {"name": "InputCanvas", "components": [{"type": "Canvas", "sortingOrder": 0}],
+    return {"name": "InputCanvas", "components": [{"type": "Canvas", "sortingOrder": 0}, SCALER],
             "children": [{"name": "InputCatcher", "components": [
                 {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
                  "sizeDelta": [0, 0]},
@@ -222,8 +227,10 @@ def magazine():
 
 def tutorials():
     def hint(name, kind, caption):
+        # Held to the bottom edge, so that a short or wide screen keeps it in view.
         return {"name": name, "active": False,
-                "components": [{"type": "RectTransform", "anchoredPosition": [0, -330]},
+                "components": [{"type": "RectTransform", "anchorMin": [0.5, 0],
+                                "anchorMax": [0.5, 0], "anchoredPosition": [0, 150]},
                                {"type": kind, "HandImage": "%s/Hand" % name,
                                 "Text": "%s/Caption" % name}],
                 "children": [
@@ -233,9 +240,9 @@ def tutorials():
                          "raycastTarget": False}]},
                     {"name": "Caption", "components": [
                         {"type": "RectTransform", "anchoredPosition": [0, 90],
-                         "sizeDelta": [460, 70]}, text(caption, 40)]}]}
+                         "sizeDelta": [400, 70]}, text(caption, 40)]}]}
     return {"name": "Tutorials", "components": [
-        {"type": "Canvas", "sortingOrder": 2},
+        {"type": "Canvas", "sortingOrder": 2}, SCALER,
         {"type": "TutorialController",
          "_tutorialDictionary": {"m_keys": [0, 1], "m_values": ["Tap", "Drag"]}}],
         "children": [hint("Tap", "TapTutorial", "Tap To Shoot"),
@@ -898,7 +905,7 @@ def navigation(placed):
         for name, manager in MANAGERS.items()]
     return {"name": "Navigation", "components": [
         {"type": "Canvas", "sortingOrder": 10},
-        {"type": "CanvasScaler", "referenceResolution": [540, 960], "matchWidthOrHeight": 0.5},
+        SCALER,
         {"type": "Nav", "PanelManager": ".", "PopupManager": ".", "OverlayManager": "."},
         *managers,
         {"type": "BlackenManager", "_popupRoot": "Popups", "_overlayRoot": "Overlays",

@@ -26,12 +26,31 @@ bool Canvas::isRootCanvas() const {
     return !parent || !Enclosing(*parent);
 }
 
+namespace {
+
+Vector2 ScreenSize() {
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    const Canvas* root = this;
+    for (const Transform* parent = transform().parent(); parent; parent = parent->parent()) {
+        Canvas* above = Enclosing(*parent);
+        if (!above) break;
+        root = above;
+        parent = &above->transform();
+    }
+    const CanvasScaler* scaler = root->gameObject().GetComponent<CanvasScaler>();
+    return scaler && scaler->enabled() ? scaler->ScaleFactor(ScreenSize()) : 1.0f;
+}
+
 void Canvas::FitToScreen() {
     if (!isRootCanvas()) return;
     RectTransform& rt = RectTransform::Of(gameObject());
-    Vector2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
-    const CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
-    float scale = scaler && scaler->enabled() ? scaler->ScaleFactor(screen) : 1.0f;
+    Vector2 screen = ScreenSize();
+    float scale = scaleFactor();
     Vector2 size = screen / scale;
     // Each change re-lays the hierarchy out, so only what differs is set.
     if (rt.anchorMin() != Vector2::zero()) rt.SetAnchorMin(Vector2::zero());

@@ -25,6 +25,11 @@ public:
     // The nearest enabled canvas on the object or above it; null when there is none.
     static Canvas* Enclosing(const Transform& t);
 
+    // Screen pixels per unit of the root canvas above (or at) this one, for the screen's size
+    // now: its scaler's factor, 1 without one. The layout follows a new screen size at the next
+    // frame; this follows it at once.
+    float scaleFactor() const;
+
     // Lays a root canvas out on the screen now; does nothing for a nested canvas.
     void FitToScreen();
 

@@ -1,5 +1,6 @@
 #include "engine/ui/PointerInputModule.h"
 
+#include "engine/platform/Screen.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ExecuteEvents.h"
@@ -8,27 +9,52 @@ namespace Engine {
 
 using namespace ExecuteEvents;
 
+namespace {
+
+Vector2 ScreenSize() {
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+Vector2 Scaled(Vector2 position, Vector2 from, Vector2 to) {
+    return {position.x * to.x / from.x, position.y * to.y / from.y};
+}
+
+}  // namespace
+
 void PointerInputModule::Queue(PointerAction action, Vector2 position, int pointerId) {
-    _queue.push_back({action, position, pointerId});
+    _queue.push_back({action, position, pointerId, ScreenSize()});
+}
+
+void PointerInputModule::Rescale(Pointer& p, Vector2 screen) {
+    if (p.screen == screen) return;
+    if (p.screen != Vector2::zero()) {
+        p.data.position = Scaled(p.data.position, p.screen, screen);
+        p.data.pressPosition = Scaled(p.data.pressPosition, p.screen, screen);
+        p.data.delta = Scaled(p.data.delta, p.screen, screen);
+    }
+    p.screen = screen;
 }
 
 void PointerInputModule::Process() {
     std::vector<Queued> queue;
     queue.swap(_queue);
+    Vector2 screen = ScreenSize();
     for (const Queued& q : queue) {
         if (IgnoredAlone(q)) continue;
         Pointer& p = _pointers[q.pointerId];
         p.data.pointerId = q.pointerId;
+        Rescale(p, screen);
+        Vector2 position = Scaled(q.position, q.screen, screen);
         switch (q.action) {
             case PointerAction::Down:
                 if (p.pressed) Release(p, p.data.position);  // a lost release
-                Press(p, q.position);
+                Press(p, position);
                 break;
             case PointerAction::Move:
-                Move(p, q.position);
+                Move(p, position);
                 break;
             case PointerAction::Up:
-                Release(p, q.position);
+                Release(p, position);
                 break;
         }
     }

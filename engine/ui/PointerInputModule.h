@@ -23,6 +23,10 @@ enum class PointerAction { Down, Move, Up };
 //   that would take the press's click, then end drag if a drag had begun. The release's own
 //   movement is not dragged.
 // Objects hidden or destroyed in the meantime receive nothing.
+// Positions are screen pixels of the resolution at the time they were queued; when the
+// resolution changes (a quality setting renders fewer pixels into the same window), queued and
+// recorded positions are carried over into the new one, so that a press and the moves after it
+// are always measured in one unit.
 // With multi-touch off only one pointer is followed: the first pressed, until it is released;
 // the others are ignored meanwhile.
 class PointerInputModule {
@@ -41,11 +45,16 @@ private:
         PointerAction action;
         Vector2 position;
         int pointerId;
+        Vector2 screen;  // the resolution the position is in
     };
     struct Pointer {
         PointerEventData data;
         bool pressed = false;
+        Vector2 screen;  // the resolution of the record's positions
     };
+
+    // Carries the recorded positions over into the current resolution.
+    static void Rescale(Pointer& p, Vector2 screen);
 
     void Press(Pointer& p, Vector2 position);
     void Move(Pointer& p, Vector2 position);

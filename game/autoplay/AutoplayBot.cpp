@@ -124,7 +124,8 @@ void AutoplayBot::StartShot() {
         if (it != _solutions.end() && _shot < it->second.size()) heading = it->second[_shot];
     }
     ++_shot;
-    float dx = (heading - AimHeading(player)) / PlayerBehaviour::DegreesPerPixel;
+    float dx = (heading - AimHeading(player)) / PlayerBehaviour::DegreesPerUnit *
+               InputController::PixelsPerUnit();
     Engine::Vector2 at = ScreenCentre();
     _touches.push_back({Touch::Down, at});
     for (float x : SwipeMoves(dx))

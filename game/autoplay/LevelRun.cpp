@@ -105,7 +105,8 @@ void LevelRun::Shoot(float heading) {
     for (EnemyBehaviour* e : _level->GetComponentsInChildren<EnemyBehaviour>()) {
         runTriggersBefore += e->IsDead && e->IsRunTrigger;
     }
-    Swipe(*_world, (heading - AimHeading()) / PlayerBehaviour::DegreesPerPixel);
+    Swipe(*_world, (heading - AimHeading()) / PlayerBehaviour::DegreesPerUnit *
+                       InputController::PixelsPerUnit());
     RunUntilNoBullets();
     int runTriggersAfter = 0;
     for (EnemyBehaviour* e : _level->GetComponentsInChildren<EnemyBehaviour>()) {

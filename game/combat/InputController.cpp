@@ -4,6 +4,7 @@
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "foundation/routines/CoroutineController.h"
 
@@ -91,7 +92,8 @@ void InputController::DragStep(const PointerEventData& eventData) {
         DragBegin.Raise(PressPoint(eventData));
         _cachedEvent.reset();
     }
-    Dragging.Raise(eventData.position, eventData.delta);
+    float unit = CanvasScale();
+    Dragging.Raise(eventData.position / unit, eventData.delta / unit);
     DragInProgress.Raise(world, raw);
 }
 
@@ -136,6 +138,16 @@ void InputController::StopJoystickWait() {
     if (CoroutineController::IsCoroutineRunning(WaitJoystickCoroutineKey)) {
         CoroutineController::StopCoroutine(WaitJoystickCoroutineKey);
     }
+}
+
+float InputController::PixelsPerUnit() {
+    InputController* input = Engine::FindObjectOfType<InputController>();
+    return input ? input->CanvasScale() : 1.0f;
+}
+
+float InputController::CanvasScale() const {
+    const Engine::Canvas* canvas = Engine::Canvas::Enclosing(transform());
+    return canvas ? canvas->scaleFactor() : 1.0f;
 }
 
 float InputController::CameraHeading() {

@@ -28,7 +28,9 @@ enum class InputType : int32_t {
 
 // Turns the pointer callbacks of a full-screen touch catcher into the game's input events.
 // A drag only counts once the finger has moved 0.005 inch; Toggle(false) gates the events
-// off.
+// off. Dragging gives the position and the movement in units of the catcher's canvas, which
+// scales from its reference resolution, so that a drag means the same whatever the window's
+// size and the rendering resolution.
 class InputController : public KorvexUtils::SingletonBehaviour<InputController>,
                         public Engine::IPointerDownHandler,
                         public Engine::IPointerUpHandler,
@@ -63,6 +65,9 @@ public:
     void OnEndDrag(Engine::PointerEventData& eventData) override;
 
     Engine::Image* RaycastCatcher() const { return _raycastCatcher; }
+    // Screen pixels per unit of Dragging's measure now: the running controller's canvas
+    // scale, 1 without a controller.
+    static float PixelsPerUnit();
     static void RegisterSettings(Engine::ComponentTypeBuilder<InputController> type);
 
 private:
@@ -70,6 +75,7 @@ private:
     void OnJoystickWaitFinished(bool isStopped);
     void DragStep(const Engine::PointerEventData& eventData);
     float CameraHeading();
+    float CanvasScale() const;
     void StopJoystickWait();
 
     Engine::Image* _raycastCatcher = nullptr;

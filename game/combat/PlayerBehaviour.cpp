@@ -121,7 +121,7 @@ void PlayerBehaviour::OnDrag(Vector2 /*position*/, Vector2 delta) {
     if (!InputAvailable()) return;
     if (!_indicatorActive) ActivateIndicator();
     if (!_rotationIkTarget) return;
-    Quaternion turn = Quaternion::AngleAxis(delta.x * DegreesPerPixel, Vector3::up());
+    Quaternion turn = Quaternion::AngleAxis(delta.x * DegreesPerUnit, Vector3::up());
     _rotationIkTarget->SetRotation(turn * _rotationIkTarget->rotation());
 }
 

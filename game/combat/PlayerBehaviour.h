@@ -26,8 +26,9 @@ namespace Game::Scripts::Behaviours {
 class PlayerBehaviour : public Engine::Component, public Engine::AnimationEventReceiver {
 public:
     static inline Engine::Event<> ShootFired;
-    // Degrees of aim per pixel of horizontal finger movement.
-    static constexpr float DegreesPerPixel = 0.2f;
+    // Degrees of aim per unit of horizontal finger movement, in the input canvas's units (a
+    // pixel at its reference resolution).
+    static constexpr float DegreesPerUnit = 0.2f;
 
     PlayerBehaviour();
 

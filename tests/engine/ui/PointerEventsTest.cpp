@@ -112,6 +112,28 @@ TEST_F(PointerEvents, TheThresholdIsSettableInPixels) {
         log);
 }
 
+// A lower rendering resolution mid-drag (the same window, fewer pixels): the press and the
+// moves before and after the change are carried into the new resolution, so the drag goes on
+// from where it was, rightwards, instead of jumping back by the resolution's difference.
+TEST_F(PointerEvents, APressAndItsMovesStayInOneResolutionWhenItChanges) {
+    catcher->AddComponent<Recorder>(log, "catcher");
+    Input::QueuePointerDown({270, 480});
+    world.Step(1 / 60.f);
+    Input::QueuePointerMove({300, 480});  // queued at 540x960, taken in at 270x480
+    Screen::SetResolution(270, 480, false);
+    world.Step(1 / 60.f);
+    Input::QueuePointerMove({160, 240});
+    world.Step(1 / 60.f);
+    Input::QueuePointerUp({160, 240});
+    world.Step(1 / 60.f);
+    EXPECT_EQ((std::vector<std::string>{
+                  "catcher:down(270,480)", "catcher:begin(150,240) from(135,240)",
+                  "catcher:drag(150,240) delta(15,0)", "catcher:drag(160,240) delta(10,0)",
+                  "catcher:up(160,240) dragging", "catcher:click(160,240)",
+                  "catcher:end(160,240) dragging"}),
+              log);
+}
+
 TEST_F(PointerEvents, QueuedInputIsTakenInBeforeUpdate) {
     struct SeesPress : Component, IPointerDownHandler {
         bool pressed = false;

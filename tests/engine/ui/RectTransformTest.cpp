@@ -121,6 +121,7 @@ TEST_F(RectLayout, ACanvasScalerKeepsTheLayoutWhenTheResolutionScales) {
     scaler.referenceResolution = {540, 960};
     auto& badge =
         MakeRect("Badge", canvas->transform(), {1, 1}, {1, 1}, {1, 1}, {50, 60}, {-10, -20});
+    auto& nested = scene().CreateGameObject("Nested", &badge.transform()).AddComponent<Canvas>();
     struct Case {
         int width, height;
         float match;
@@ -137,6 +138,9 @@ TEST_F(RectLayout, ACanvasScalerKeepsTheLayoutWhenTheResolutionScales) {
         ExpectRect({0, 0, static_cast<float>(c.width), static_cast<float>(c.height)},
                    RectTransform::Of(canvas->gameObject()).screenRect());
         ExpectRect(c.expected, badge.screenRect());
+        // Pixels per canvas unit, read from a canvas inside it as from the root.
+        EXPECT_FLOAT_EQ(c.expected.width / 50, nested.scaleFactor());
+        EXPECT_FLOAT_EQ(c.expected.width / 50, canvas->scaleFactor());
         EXPECT_TRUE(badge.ContainsScreenPoint(
             {c.expected.x + c.expected.width / 2, c.expected.y + c.expected.height / 2}));
     }

@@ -36,7 +36,7 @@ protected:
         Input::QueuePointerDown(at);
         world.Step(1.0f / 60);
         if (degrees != 0) {
-            Input::QueuePointerMove({at.x + degrees / PlayerBehaviour::DegreesPerPixel, at.y});
+            Input::QueuePointerMove({at.x + degrees / PlayerBehaviour::DegreesPerUnit, at.y});
             world.Step(1.0f / 60);
         }
         world.RunFor(0.3f);  // colour changes take 0.1 s

@@ -115,7 +115,7 @@ TEST_P(GameSound, AShotABounceAndAWonLevelAreHeardWithin50Ms) {
     RunInRealTime(0.6f);
     // Around the block, off the bumper, into the enemy.
     const float heading = std::atan2(6.5f, 10 - 0.5f) * 180 / 3.14159265f;
-    Swipe(heading / PlayerBehaviour::DegreesPerPixel);
+    Swipe(heading / PlayerBehaviour::DegreesPerUnit);
     RunInRealTime(3);
     const std::vector<std::int16_t> out = Written();
     ASSERT_TRUE(shotAt && bounceAt && wonAt);

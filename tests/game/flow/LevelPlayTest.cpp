@@ -27,7 +27,7 @@ namespace {
 
 // Pixels of horizontal drag that turn the aim from straight ahead to `degrees`.
 float DragFor(float degrees) {
-    return degrees / PlayerBehaviour::DegreesPerPixel;
+    return degrees / PlayerBehaviour::DegreesPerUnit;
 }
 
 // The heading, seen from above, from the shot's start (0, 0.5) to a point.

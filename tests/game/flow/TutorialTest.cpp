@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -130,6 +134,48 @@ TEST_F(Tutorials, HintsStopListeningToTheInputOnceClosed) {
             EXPECT_EQ(drags, InputController::DragBegin.ListenerCount());
         }
     }
+}
+
+// The hint's canvas scales from the game's reference layout, so the hand, all along its
+// swing, and the caption stay wholly on screen whatever the window's shape and whatever
+// resolution the quality level renders it at ((q + 8) / 18 of the window's pixels).
+TEST_F(Tutorials, TheDragHintIsWhollyOnScreenInEveryWindowShapeAndQuality) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    GameObject& drag = Hint("Drag");
+    ASSERT_TRUE(drag.activeSelf());
+    const RectTransform& hand = RectTransform::Of(drag.transform().Find("Hand")->gameObject());
+    const RectTransform& caption =
+        RectTransform::Of(drag.transform().Find("Caption")->gameObject());
+    struct Shape {
+        int width, height;
+    };
+    for (Shape shape :
+         {Shape{540, 960}, Shape{900, 700}, Shape{540, 1400}, Shape{320, 480}, Shape{1920, 1080}}) {
+        for (int quality = Screen::LowestQuality; quality <= Screen::HighestQuality; ++quality) {
+            float m = (static_cast<float>(quality) + 8) / 18;
+            int w = static_cast<int>(std::nearbyint(m * shape.width));
+            int h = static_cast<int>(std::nearbyint(m * shape.height));
+            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                         " at quality " + std::to_string(quality));
+            Screen::SetResolution(w, h, false);
+            world.Step(1.0f / 60);
+            Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+            auto inside = [&](const RectTransform& rt, const char* what) {
+                Rect r = rt.screenRect();
+                EXPECT_TRUE(r.xMin() >= screen.xMin() && r.yMin() >= screen.yMin() &&
+                            r.xMax() <= screen.xMax() && r.yMax() <= screen.yMax())
+                    << what << " at (" << r.x << ", " << r.y << ") " << r.width << "x" << r.height
+                    << " on a " << w << "x" << h << " screen";
+            };
+            inside(caption, "the caption");
+            // A whole swing: out to one side, back and out to the other.
+            for (int step = 0; step < 6; ++step) {
+                inside(hand, "the hand");
+                world.RunFor(0.35f);
+            }
+        }
+    }
+    Screen::Reset();
 }
 
 struct SwingCase {
