@@ -94,11 +94,13 @@ float Animator::NormalizedTime() const {
 }
 
 void Animator::Advance(float dt) {
-    std::vector<int> triggers;
-    triggers.swap(_triggers);
-    for (int id : triggers) {
+    // Triggers set while these are taken wait for the next advance; both lists keep their
+    // storage.
+    _takenTriggers.swap(_triggers);
+    for (int id : _takenTriggers) {
         if (int clip = ClipForTrigger(id); clip >= 0) Enter(clip);
     }
+    _takenTriggers.clear();
     if (_needsDefault) EnterDefault();
     if (_current < 0 || _current >= static_cast<int>(clips.size())) return;
     if (_entered) {

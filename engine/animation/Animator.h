@@ -61,6 +61,7 @@ private:
     bool Dispatch(const std::string& clip, const std::string& function);
 
     std::vector<int> _triggers;
+    std::vector<int> _takenTriggers;
     int _current = -1;
     double _time = 0;
     int _loops = 0;

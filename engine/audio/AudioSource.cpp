@@ -64,11 +64,11 @@ void AudioSource::Play() {
 
 bool AudioSource::PlayCue(const GameObject& object, std::string_view cue) {
     bool played = false;
-    for (AudioSource* source : object.GetComponents<AudioSource>()) {
-        if (source->_cue != cue || !source->enabled()) continue;
-        source->Play();
+    object.ForEachComponent<AudioSource>([&](AudioSource& source) {
+        if (source._cue != cue || !source.enabled()) return;
+        source.Play();
         played = true;
-    }
+    });
     return played;
 }
 

@@ -55,10 +55,16 @@ public:
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
-        }
+        ForEachComponent<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls f(T&) for each live component of type T without building a list; f must not add
+    // components to this object.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
+        for (const auto& c : _components) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) f(*t);
+        }
     }
     // Searches this object first, then its descendants depth first in sibling order.
     template <class T>
@@ -94,8 +100,7 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
-        for (T* t : GetComponents<T>())
-            out.push_back(t);
+        ForEachComponent<T>([&](T& t) { out.push_back(&t); });
         for (Transform* child : _transform.children()) {
             child->gameObject().CollectInChildren(out, includeInactive);
         }

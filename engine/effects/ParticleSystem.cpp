@@ -90,6 +90,7 @@ void ParticleSystem::Emit(int count) {
     int room = std::max(main.maxParticles - particleCount(), 0);
     count = std::clamp(count, 0, room);
     if (count == 0) return;
+    if (_particles.capacity() == 0) _particles.reserve(ExpectedLiveParticles());
     const Transform& t = transform();
     Vector3 origin = t.position();
     Quaternion rotation = t.rotation();
@@ -132,6 +133,18 @@ void ParticleSystem::Emit(int count) {
         p.remainingLifetime = main.startLifetime;
         _particles.push_back(p);
     }
+}
+
+// The particles alive at once in a steady emission (the rate over a lifetime, the largest
+// burst beside it): reserved at the first emission, so an emitter grows its list once.
+size_t ParticleSystem::ExpectedLiveParticles() const {
+    int burst = 0;
+    for (const Burst& b : emission.bursts)
+        burst = std::max(burst, b.count);
+    const float steady = std::max(emission.rateOverTime, 0.0f) * std::max(main.startLifetime, 0.0f);
+    const float expected = std::ceil(steady) + static_cast<float>(burst);
+    return static_cast<size_t>(
+        std::clamp(expected, 1.0f, static_cast<float>(std::max(main.maxParticles, 1))));
 }
 
 float ParticleSystem::CurrentSize(const Particle& p) const {

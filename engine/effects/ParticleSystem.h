@@ -113,6 +113,7 @@ private:
     void EmitCycle(float from, float to);
     float NextRandom();  // in [0, 1)
     Vector3 RandomDirection();
+    size_t ExpectedLiveParticles() const;
 
     bool _emitting = false;
     float _time = 0;

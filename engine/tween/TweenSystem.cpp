@@ -1,5 +1,6 @@
 #include "engine/tween/TweenSystem.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/tween/detail/TweenCore.h"
@@ -37,12 +38,26 @@ void TweenSystem::Add(std::shared_ptr<TweenDetail::TweenCore> tween) {
     _tweens.push_back(std::move(tween));
 }
 
-std::vector<std::shared_ptr<TweenDetail::TweenCore>> TweenSystem::TopLevel() const {
-    std::vector<std::shared_ptr<TweenDetail::TweenCore>> out;
+TweenSystem::TweenList TweenSystem::TopLevel() {
+    TweenList out;
+    if (!_spareLists.empty()) {
+        out = std::move(_spareLists.back());
+        _spareLists.pop_back();
+    }
     for (const auto& t : _tweens) {
         if (!Dropped(*t)) out.push_back(t);
     }
     return out;
+}
+
+void TweenSystem::Reuse(TweenList list) {
+    list.clear();
+    _spareLists.push_back(std::move(list));
+}
+
+size_t TweenSystem::TopLevelCount() const {
+    return static_cast<size_t>(
+        std::count_if(_tweens.begin(), _tweens.end(), [](const auto& t) { return !Dropped(*t); }));
 }
 
 }  // namespace Engine

@@ -22,12 +22,18 @@ public:
     void AfterRoutines() override;
 
     void Add(std::shared_ptr<TweenDetail::TweenCore> tween);
-    // The tweens that are alive and not nested in a sequence, at the time of the call.
-    std::vector<std::shared_ptr<TweenDetail::TweenCore>> TopLevel() const;
+    using TweenList = std::vector<std::shared_ptr<TweenDetail::TweenCore>>;
+    // The tweens that are alive and not nested in a sequence, at the time of the call, in a
+    // list the caller may go through while it starts or kills tweens; handing it back with
+    // Reuse keeps its storage for the next call, so a kill by target does not allocate.
+    TweenList TopLevel();
+    void Reuse(TweenList list);
+    size_t TopLevelCount() const;
 
 private:
     const TimeState& _time;
-    std::vector<std::shared_ptr<TweenDetail::TweenCore>> _tweens;
+    TweenList _tweens;
+    std::vector<TweenList> _spareLists;  // a callback may list tweens while a list is out
 };
 
 }  // namespace Engine

@@ -81,16 +81,25 @@ Tween FollowPath(Transform& t, std::vector<Vector3> waypoints, float duration, P
     return OnTransform(Start(std::move(core), duration), t);
 }
 
-template <class F>
-int ForTarget(const void* target, F f) {
+// Calls f on each live top-level tween for which `pick` holds; the count of them.
+template <class Pick, class F>
+int ForEachTopLevel(Pick pick, F f) {
+    TweenSystem& system = System();
+    TweenSystem::TweenList list = system.TopLevel();
     int n = 0;
-    for (const auto& t : System().TopLevel()) {
-        if (t->active && t->target == target) {
+    for (const auto& t : list) {
+        if (t->active && pick(*t)) {
             f(*t);
             ++n;
         }
     }
+    system.Reuse(std::move(list));
     return n;
+}
+
+template <class F>
+int ForTarget(const void* target, F f) {
+    return ForEachTopLevel([target](const TweenCore& t) { return t.target == target; }, f);
 }
 
 }  // namespace
@@ -227,18 +236,12 @@ bool IsTweening(const void* target) {
 }
 
 int KillAll(bool complete) {
-    int n = 0;
-    for (const auto& t : System().TopLevel()) {
-        if (t->active) {
-            t->Kill(complete);
-            ++n;
-        }
-    }
-    return n;
+    return ForEachTopLevel([](const TweenCore&) { return true; },
+                           [complete](TweenCore& t) { t.Kill(complete); });
 }
 
 int TotalActiveTweens() {
-    return static_cast<int>(System().TopLevel().size());
+    return static_cast<int>(System().TopLevelCount());
 }
 
 }  // namespace Engine::Tweens

@@ -38,12 +38,17 @@ std::string Text::plainText() const {
 }
 
 void Text::Parse() {
-    if (_supportRichText) {
+    if (_supportRichText && _text.find('<') != std::string::npos) {
         _runs = ParseRichText(_text);
     } else if (_text.empty()) {
         _runs.clear();
     } else {
-        _runs = {TextRun{_text, false, std::nullopt}};
+        // Plain text is one run; its storage is kept, so a label counting down (a health, a
+        // score) changes without allocating.
+        _runs.resize(1);
+        _runs[0].text.assign(_text);
+        _runs[0].bold = false;
+        _runs[0].color.reset();
     }
 }
 

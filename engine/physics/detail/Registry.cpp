@@ -370,8 +370,14 @@ void WorldImpl::Remove(Rigidbody& rb) {
     std::swap(_bodies[slot], _bodies.back());
     _bodies[slot]->slot = slot;
     _bodies.pop_back();
-    for (ColliderEntry* e : attached)
-        Attach(*e);
+    for (ColliderEntry* e : attached) {
+        if (e->collider->gameObject().IsDestroying()) {
+            e->shape.reset();
+            e->parked = true;
+        } else {
+            Attach(*e);
+        }
+    }
 }
 
 void WorldImpl::RebuildBody(BodyEntry& b) {

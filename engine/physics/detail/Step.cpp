@@ -41,6 +41,7 @@ void WorldImpl::SyncTransforms() {
 void WorldImpl::SyncColliders() {
     for (size_t i = 0; i < _colliders.size(); ++i) {
         ColliderEntry& e = *_colliders[i];
+        if (e.parked) continue;
         const Collider& c = *e.collider;
         if (!(ReadShapeParams(c) == e.params) || PhysicsLayer(c.gameObject().layer()) != e.layer) {
             Detach(e);

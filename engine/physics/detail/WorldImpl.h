@@ -63,6 +63,9 @@ struct ColliderEntry {
     btDbvtNode* leaf = nullptr;
     btDbvtVolume bounds;  // the exact bounds the leaf holds
     size_t moverSlot = 0;
+    // Out of the simulation until its own removal: a collider of an object being destroyed
+    // whose body went first (it is not made static only to be removed at once).
+    bool parked = false;
 
     bool trigger() const { return params.trigger; }
     btCollisionObject* bulletObject() const;
