@@ -9,6 +9,31 @@ namespace {
 
 constexpr int Block = 256;  // frames mixed at once into the stack's accumulator
 
+// The two loops every mix runs over every sample; on x86-64 they are also built for AVX2
+// (picked at load time where the processor has it), which converts and adds eight samples
+// at a time.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && defined(__ELF__)
+#define RICOCHET_MIX_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define RICOCHET_MIX_LOOP
+#endif
+
+RICOCHET_MIX_LOOP void AddScaled(const std::int16_t* samples, float volume, float* into, int n) {
+    for (int i = 0; i < n; ++i)
+        into[i] += static_cast<float>(samples[i]) * volume;
+}
+
+RICOCHET_MIX_LOOP void ToPcm(const float* mixed, float gain, std::int16_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        // Rounded half away from 0 in 32 bits (volumes and gain are bounded, so the sum fits),
+        // then limited to 16: clamping the float instead makes the compiler branch per sample
+        // rather than take eight at once.
+        const float s = mixed[i] * gain;
+        const auto rounded = static_cast<std::int32_t>(s + std::copysign(0.5f, s));
+        out[i] = static_cast<std::int16_t>(std::min(std::max(rounded, -32768), 32767));
+    }
+}
+
 }  // namespace
 
 AudioMixer::AudioMixer(int outputRate) : _outputRate(outputRate) {
@@ -25,7 +50,7 @@ AudioMixer::ClipId AudioMixer::AddClip(AudioClip clip) {
 
 bool AudioMixer::Play(ClipId clip, float volume, float pitch) {
     if (clip < 0 || clip >= static_cast<ClipId>(_owned.size()) || !(pitch > 0)) return false;
-    return Push({clip, std::max(volume, 0.0f), pitch});
+    return Push({clip, std::clamp(volume, 0.0f, MaxVolume), pitch});
 }
 
 void AudioMixer::StopAll() {
@@ -78,8 +103,7 @@ void AudioMixer::MixVoice(Voice& voice, float* into, int frames) {
         // The clip's own rate and pitch: a scaled copy.
         const auto at = static_cast<std::ptrdiff_t>(voice.position);
         const int n = static_cast<int>(std::min<std::ptrdiff_t>(frames, count - at));
-        for (int i = 0; i < n; ++i)
-            into[i] += static_cast<float>(samples[at + i]) * volume;
+        AddScaled(samples + at, volume, into, n);
         voice.position += n;
         if (n < frames || at + n >= count) voice.clip = nullptr;
         return;
@@ -119,10 +143,7 @@ void AudioMixer::Mix(std::int16_t* out, int frames) {
                 if (v.clip != nullptr) MixVoice(v, mixed, n);
             }
         }
-        for (int i = 0; i < n; ++i) {
-            const float s = std::clamp(mixed[i] * gain, -32768.0f, 32767.0f);
-            out[done + i] = static_cast<std::int16_t>(s + (s >= 0 ? 0.5f : -0.5f));
-        }
+        ToPcm(mixed, gain, out + done, n);
         done += n;
     }
     _framesMixed.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -17,6 +18,8 @@ class AudioMixer {
 public:
     static constexpr int Voices = 24;
     static constexpr int MaxClips = 64;
+    // The loudest a voice's volume or the master gain may be (4 times the clip's level).
+    static constexpr float MaxVolume = 4;
     using ClipId = int;
 
     explicit AudioMixer(int outputRate = 48000);
@@ -24,14 +27,17 @@ public:
     // The game's side.
     // The clip's id, or -1 when the mixer holds MaxClips already.
     ClipId AddClip(AudioClip clip);
-    // Starts a voice (the oldest one gives way when all play); pitch 2 is an octave up.
+    // Starts a voice (the oldest one gives way when all play); pitch 2 is an octave up, the
+    // volume is held to 0..MaxVolume.
     // False when the clip is unknown or the queue of requests is full.
     bool Play(ClipId clip, float volume, float pitch);
     // Ends every voice at the next Mix.
     void StopAll();
     // The master volume (0 silences every voice, which still runs on), and a pause that
     // holds every voice where it is and mixes silence.
-    void SetGain(float gain) { _gain.store(gain, std::memory_order_relaxed); }
+    void SetGain(float gain) {
+        _gain.store(std::clamp(gain, 0.0f, MaxVolume), std::memory_order_relaxed);
+    }
     void SetPaused(bool paused) { _paused.store(paused, std::memory_order_relaxed); }
     bool Paused() const { return _paused.load(std::memory_order_relaxed); }
     // Only while no Mix runs (before the device starts).
