@@ -40,6 +40,10 @@ BULLET_LAYER, PLAYER_LAYER, POWERUP_LAYER, RAGDOLL_LAYER = (layer(n) for n in AI
 YELLOW = [1, 0.92156863, 0.015686275, 1]
 ARENA_X, ARENA_NEAR, ARENA_FAR = 9, -6, 30
 CAMERA_POSITION, CAMERA_PITCH = (0, 13, -11), 40
+# The UI's rounded sprite: its corners' radius, as a share of its half side, is its slice
+# border (24 of 64 pixels) drawn at as many units.
+ROUNDED_RADIUS, ROUNDED_BORDER = 0.75, 24
+SHADOW_BORDER = 32
 SHOT_HEIGHT = 1.0
 
 
@@ -51,9 +55,10 @@ def write(path, node):
     OUTPUT[path] = json.dumps(node, indent=1) + "\n"
 
 
-def write_png(path, size, coverage):
-    """A white PNG whose alpha is coverage(x, y) in 0..1 for pixel centres in -1..1 (y up),
-    sampled 4x4 per pixel for smooth edges."""
+def write_png(path, size, coverage, colour=None):
+    """A PNG whose alpha is coverage(x, y) in 0..1 for pixel centres in -1..1 (y up), sampled
+    4x4 per pixel for smooth edges; white, or colour(x, y) as (r, g, b) in 0..1 at the pixel's
+    centre."""
     rows = []
     for j in range(size):
         row = bytearray([0])
@@ -64,7 +69,10 @@ def write_png(path, size, coverage):
                     x = ((i + (si + 0.5) / 4) / size) * 2 - 1
                     y = 1 - ((j + (sj + 0.5) / 4) / size) * 2
                     total += max(0.0, min(1.0, coverage(x, y)))
-            row += bytes([255, 255, 255, int(round(total / 16 * 255))])
+            rgb = (1, 1, 1) if colour is None else colour(((i + 0.5) / size) * 2 - 1,
+                                                          1 - ((j + 0.5) / size) * 2)
+            row += bytes([int(round(max(0.0, min(1.0, c)) * 255)) for c in rgb])
+            row.append(int(round(total / 16 * 255)))
         rows.append(bytes(row))
     chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +
                                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
@@ -86,6 +94,39 @@ def sprites():
     touch = lambda x, y: 1.0 if math.hypot(x, y) <= 0.5 or 0.72 <= math.hypot(x, y) <= 0.92 else 0.0
     for name, f in (("Bullet", bullet), ("Ring", ring), ("Disc", disc), ("Touch", touch)):
         write_png(CONTENT / "sprites" / (name + ".png"), 64, f)
+    write_png(CONTENT / "sprites" / "Rounded.png", 64, lambda x, y: 1.0 if rounded_box(x, y) <= 0 else 0.0)
+    # The shadow fades out over the outer half of its border (SHADOW_BORDER): a soft edge
+    # under a card.
+    write_png(CONTENT / "sprites" / "Shadow.png", 64, lambda x, y: smooth(-rounded_box(x, y) / 0.5))
+    write_png(CONTENT / "sprites" / "Coin.png", 64, disc, coin_colour)
+
+
+def rounded_box(x, y):
+    """The distance from a rounded square filling -1..1, its corners of radius
+    ROUNDED_RADIUS (a share of the half side); below 0 inside."""
+    r = ROUNDED_RADIUS
+    qx, qy = abs(x) - (1 - r), abs(y) - (1 - r)
+    outside = math.hypot(max(qx, 0), max(qy, 0))
+    return outside + min(max(qx, qy), 0) - r
+
+
+def smooth(t):
+    t = max(0.0, min(1.0, t))
+    return t * t * (3 - 2 * t)
+
+
+def coin_colour(x, y):
+    """A gold coin lit from the top left: a darker rim, a raised ring, a shine."""
+    d = math.hypot(x, y)
+    light = 0.5 + 0.5 * (-x * 0.6 + y * 0.8) / max(d, 1e-6) * min(d, 1)
+    if d > 0.8:
+        base = (0.86, 0.58, 0.0)
+    elif 0.56 <= d <= 0.66:
+        base = (0.93, 0.66, 0.02)
+    else:
+        base = (1.0, 0.8, 0.1)
+    shine = max(0.0, 1 - math.hypot(x + 0.3, y - 0.35) / 0.35) * 0.6
+    return tuple(min(1.0, c * (0.82 + 0.3 * light) + shine) for c in base)
 
 
 def sound(clip, cue, volume, spread=0.0):
@@ -747,18 +788,86 @@ def full_rect():
     return rect((0, 0), (1, 1), size=(0, 0))
 
 
-def label(name, value, position=(0, 0), size=(400, 60), font=28, anchor=(0.5, 0.5)):
+def label(name, value, position=(0, 0), size=(400, 60), font=28, anchor=(0.5, 0.5),
+          color=None, align="MiddleCenter"):
+    node = {"type": "Text", "text": value, "fontSize": font, "alignment": align,
+            "raycastTarget": False}
+    if color:
+        node["color"] = color
+    return {"name": name, "components": [rect(anchor, position=position, size=size), node]}
+
+
+# The screens' style: cards and buttons are rounded sprites on soft shadows; the popups of
+# every screen are made of these.
+CARD = "#262B4D"
+CARD_LINE = "#3A4170"
+MUTED = "#AEB4D6"
+
+
+def rounded(color, raycast=False):
+    """An Image of the rounded sprite, its corners kept at any size."""
+    return {"type": "Image", "color": color, "sprite": "sprites/Rounded.png",
+            "sliceBorder": ROUNDED_BORDER, "raycastTarget": raycast}
+
+
+def shadow(size, offset=(0, -8), strength=0.45):
+    """A soft shadow under a rounded shape of `size`, a little below it."""
+    spread = SHADOW_BORDER // 2
+    return {"name": "Shadow", "components": [
+        rect(position=offset, size=(size[0] + 2 * spread, size[1] + 2 * spread)),
+        {"type": "Image", "color": [0, 0, 0, strength], "sprite": "sprites/Shadow.png",
+         "sliceBorder": SHADOW_BORDER, "raycastTarget": False}]}
+
+
+def card(name, size, position=(0, 0), color=CARD, children=(), pop_in=True, anchor=(0.5, 0.5)):
+    """A panel's card: a rounded body on its shadow, with a lighter rim, holding `children`;
+    it pops in whenever it shows."""
+    components = [rect(anchor, position=position, size=size)]
+    if pop_in:
+        components.append({"type": "PopInEffect"})
+    return {"name": name, "components": components, "children": [
+        shadow(size, strength=0.5),
+        {"name": "Rim", "components": [rect(size=(size[0] + 6, size[1] + 6)),
+                                       rounded(CARD_LINE)]},
+        {"name": "Body", "components": [full_rect(), rounded(color)]}] + list(children)}
+
+
+def coin_icon(name, position=(0, 0), size=40):
     return {"name": name, "components": [
-        rect(anchor, position=position, size=size),
-        {"type": "Text", "text": value, "fontSize": font, "alignment": "MiddleCenter",
+        rect(position=position, size=(size, size)),
+        {"type": "Image", "color": [1, 1, 1, 1], "sprite": "sprites/Coin.png",
          "raycastTarget": False}]}
 
 
-def button(name, caption, position, color):
+def darker(color, by=0.72):
+    c = color.lstrip("#")
+    return "#" + "".join("%02X" % int(int(c[i:i + 2], 16) * by) for i in (0, 2, 4))
+
+
+def button(name, caption, position, color, size=(260, 80), font=30):
+    """A button: the rectangle that takes the press, and its face (a rounded top on a darker
+    lip, the caption on it) that sinks while pressed."""
+    w, h = size
+    face = {"name": "Face", "components": [rect(size=size)], "children": [
+        shadow(size, offset=(0, -10), strength=0.35),
+        {"name": "Lip", "components": [rect(position=(0, -6), size=size), rounded(darker(color))]},
+        {"name": "Top", "components": [full_rect(), rounded(color)]},
+        {"name": "Shine", "components": [rect((0, 1), (1, 1), position=(0, -h * 0.16),
+                                              size=(-16, h * 0.22)),
+                                         rounded([1, 1, 1, 0.12])]},
+        label("Caption", caption, size=size, font=font)]}
     return {"name": name, "components": [
-        rect(position=position, size=(260, 80)), {"type": "Image", "color": color},
-        {"type": "Button", "targetGraphic": "."}, sound("button", "press", 0.6)],
-        "children": [label("Caption", caption, size=(260, 80), font=30)]}
+        rect(position=position, size=size), {"type": "Image", "color": [0, 0, 0, 0]},
+        {"type": "Button"}, {"type": "ButtonPressEffect"}, sound("button", "press", 0.6)],
+        "children": [face]}
+
+
+def pill(name, size, anchor, position, children):
+    """A small rounded plate on the screen's edge, under a counter or a button."""
+    return {"name": name, "components": [rect(anchor, position=position, size=size)],
+            "children": [{"name": "Plate", "components": [full_rect(),
+                                                          rounded([0.08, 0.09, 0.2, 0.55])]}]
+            + list(children)}
 
 
 def view(kind, components, settings=None, children=(), name=None):
@@ -788,58 +897,82 @@ def magazine_slot(i):
              "raycastTarget": False}]}]}
 
 
+# The top of the playing screen: the magazine on the left and the coins on the right in the
+# first row, the level's name alone in the row below, so that no number of digits or window
+# shape brings them together.
+TOP_ROW, LEVEL_ROW = -50, -118
+
+
+def coin_counter(name, anchor=(1, 1), position=(-95, TOP_ROW)):
+    """The player's coins on a plate: the coin icon and the amount, counting to each change."""
+    return pill(name, (160, 56), anchor, position, [
+        {"name": "Container", "components": [rect(size=(160, 56))], "children": [
+            coin_icon("Icon", (-52, 0), 44),
+            label("Amount", "0", (22, 0), size=(100, 56), font=28, align="MiddleLeft")]},
+        {"name": "LeftAnchor", "components": [rect(position=(-300, 0), size=(0, 0))]},
+        {"name": "RightAnchor", "components": [rect(position=(300, 0), size=(0, 0))]},
+        {"name": "Counter", "components": [
+            {"type": "CurrencyElement", "_currencyText": name + "/Container/Amount",
+             "_coinContainer": name + "/Container",
+             "_tweenLeftParent": name + "/LeftAnchor",
+             "_tweenRightParent": name + "/RightAnchor"}]}])
+
+
 def in_game_panel():
     slot = magazine_slot
     magazine_node = {"name": "Magazine", "components": [
-        rect((0, 1), position=(50, -60)), {"type": "MagazineController"}],
+        rect((0, 1), position=(50, TOP_ROW)), {"type": "MagazineController"}],
         "children": [{"name": "Slots", "children": [slot(i) for i in range(3)]}]}
+    level_text = label("LevelText", "", (0, LEVEL_ROW), anchor=(0.5, 1), size=(440, 56),
+                       font=36)
+    level_text["components"][0] = rect((0, 1), (1, 1), position=(0, LEVEL_ROW), size=(-40, 56))
     return view("InGamePanel", [full_rect()], {"_levelText": "LevelText", "_magazine": "Magazine"},
-                [label("LevelText", "", (0, -60), anchor=(0.5, 1), font=36), magazine_node])
+                [level_text, magazine_node, coin_counter("CoinBar")])
 
 
 def game_over_panel():
     coins = ["Coins/Coin%d" % i for i in range(8)]
-    coin = lambda i: {"name": "Coin%d" % i, "active": False, "components": [
-        rect(size=(36, 36)), {"type": "Image", "color": GOLD, "sprite": "sprites/Disc.png",
-                              "raycastTarget": False}]}
-    coin_bar = {"name": "CoinBar", "components": [rect((1, 1), position=(-110, -50),
-                                                      size=(180, 60))],
-                "children": [
-                    {"name": "Container", "components": [rect(size=(180, 60))], "children": [
-                        {"name": "Icon", "components": [
-                            rect(position=(-60, 0), size=(40, 40)),
-                            {"type": "Image", "color": GOLD, "sprite": "sprites/Disc.png",
-                             "raycastTarget": False}]},
-                        label("Amount", "0", (25, 0), size=(120, 60))]},
-                    {"name": "LeftAnchor", "components": [rect(position=(-300, 0), size=(0, 0))]},
-                    {"name": "RightAnchor", "components": [rect(position=(300, 0), size=(0, 0))]},
-                    {"name": "Counter", "components": [
-                        {"type": "CurrencyElement", "_currencyText": "CoinBar/Container/Amount",
-                         "_coinContainer": "CoinBar/Container",
-                         "_tweenLeftParent": "CoinBar/LeftAnchor",
-                         "_tweenRightParent": "CoinBar/RightAnchor"}]}]}
+    coin = lambda i: dict(coin_icon("Coin%d" % i, size=40), active=False)
     settings = {"_victoryContainer": "Victory", "_defeatContainer": "Defeat",
                 "_scoreText": "Score", "_movingCoin": "Coins",
                 "_regularClaimButton": "Victory/ClaimButton",
                 "_regularRetryButton": "Defeat/RetryButton", **OPENING}
-    look = [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.75]}]
+    look = [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]
+    size = (440, 460)
+
+    def outcome(name, title, button_name, caption, color):
+        """A layout of the card: its ribbon with the title, and its button."""
+        return {"name": name, "components": [full_rect()], "children": [
+            {"name": "Ribbon", "components": [rect(position=(0, 225), size=(380, 86)),
+                                              {"type": "PopInEffect", "_fromScale": 0.3,
+                                               "_delay": 0.08}],
+             "children": [shadow((380, 86), strength=0.4),
+                          {"name": "Lip", "components": [rect(position=(0, -6), size=(380, 86)),
+                                                         rounded(darker(color))]},
+                          {"name": "Face", "components": [full_rect(), rounded(color)]},
+                          label("Title", title, size=(380, 86), font=40)]},
+            button(button_name, caption, (0, -150), color, size=(280, 88), font=34)]}
+
+    reward = {"name": "Reward", "components": [rect(position=(0, 30), size=(360, 150))],
+              "children": [
+                  {"name": "Well", "components": [rect(size=(300, 110)),
+                                                  rounded([0.05, 0.06, 0.14, 0.45])]},
+                  label("Caption", "REWARD", (0, 80), size=(300, 40), font=22, color=MUTED)]}
     return view("GameOverPanel", look, settings, [
-        {"name": "Victory", "components": [full_rect()], "children": [
-            label("Title", "LEVEL COMPLETE", (0, 220), font=44),
-            button("ClaimButton", "CLAIM", (0, -200), "#2EBD59")]},
-        {"name": "Defeat", "components": [full_rect()], "children": [
-            label("Title", "LEVEL FAILED", (0, 220), font=44),
-            button("RetryButton", "RETRY", (0, -200), "#E0533D")]},
-        label("Score", "0", (0, 40), font=56),
+        card("Card", size, (0, 20), children=[reward]),
+        outcome("Victory", "LEVEL COMPLETE", "ClaimButton", "CLAIM", "#2EBD59"),
+        outcome("Defeat", "LEVEL FAILED", "RetryButton", "RETRY", "#E0533D"),
+        coin_icon("ScoreCoin", (-70, 50), 64),
+        label("Score", "0", (40, 50), size=(160, 80), font=56, align="MiddleLeft"),
         {"name": "Coins", "components": [
-            rect(position=(0, 40), size=(0, 0)),
+            rect(position=(-70, 50), size=(0, 0)),
             {"type": "MovingCoinAnimator", "_coins": coins,
              "_targetPosition": "CoinBar/Container/Icon"},
             sound("coin", "coin", 0.5, 0.04)],
          "children": [coin(i) for i in range(8)]},
-        coin_bar,
+        coin_counter("CoinBar"),
         {"name": "Praise", "components": [
-            rect(position=(0, 320), size=(400, 80)),
+            rect(position=(0, 330), size=(400, 80)),
             {"type": "SuccessWordsElement", "_successWord": "Praise/Word"}],
          "children": [label("Word", "", size=(400, 80), font=48)]}])
 
@@ -850,12 +983,12 @@ def overlay(kind, caption):
 
 
 def update_required_popup():
-    look = [rect(size=(440, 320)), {"type": "Canvas"},
-            {"type": "Image", "color": [0.95, 0.95, 0.9, 1]}]
+    look = [rect(size=(440, 320)), {"type": "Canvas"}]
     return view("UpdateRequiredPopup", look, {"_okButton": "OkButton", **OPENING}, [
+        card("Card", (440, 320)),
         label("Title", "UPDATE REQUIRED", (0, 100), size=(400, 60), font=32),
         label("Text", "A new version of the game is waiting in the store.", (0, 20),
-              size=(400, 80), font=22),
+              size=(400, 80), font=22, color=MUTED),
         button("OkButton", "UPDATE", (0, -90), "#2EBD59")])
 
 
@@ -921,14 +1054,16 @@ def debug_options():
     settings = {"_levelText": "Level", "_levelDownButton": "LevelDown",
                 "_levelUpButton": "LevelUp", "_clearButton": "ClearPreferences",
                 "CloseButton": "Close", **OPENING}
-    return view("DebugOptionsPage", [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.85]}],
+    return view("DebugOptionsPage", [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.7]}],
                 settings, name="DebugOptions", children=[
-            label("Title", "DEBUG OPTIONS", (0, 300), font=40),
-            label("Level", "", (0, 150), font=36),
-            button("LevelDown", "LEVEL -", (-140, 50), "#4A5A8A"),
-            button("LevelUp", "LEVEL +", (140, 50), "#4A5A8A"),
-            button("ClearPreferences", "CLEAR PREFERENCES", (0, -80), "#B03A2E"),
-            button("Close", "CLOSE", (0, -220), "#555555")])
+            card("Card", (460, 620), (0, 10), pop_in=False),
+            label("Title", "DEBUG OPTIONS", (0, 265), font=36),
+            label("Level", "", (0, 175), font=34, color=MUTED),
+            button("LevelDown", "LEVEL -", (-107, 75), "#4A5A8A", size=(190, 80)),
+            button("LevelUp", "LEVEL +", (107, 75), "#4A5A8A", size=(190, 80)),
+            button("ClearPreferences", "CLEAR PREFERENCES", (0, -55), "#B03A2E",
+                   size=(404, 80), font=28),
+            button("Close", "CLOSE", (0, -200), "#555C7A", size=(404, 80))])
 
 
 def cover():

@@ -243,7 +243,7 @@ void RenderSystem::Impl::UploadAtlas() {
     font.ClearDirty();
 }
 
-GLuint RenderSystem::Impl::Sprite(const std::string& path) {
+const SpriteTexture& RenderSystem::Impl::Sprite(const std::string& path) {
     auto it = sprites.find(path);
     if (it == sprites.end()) {
         SpriteTexture t;
@@ -266,6 +266,8 @@ GLuint RenderSystem::Impl::Sprite(const std::string& path) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             stbi_image_free(pixels);
+            t.width = w;
+            t.height = h;
             t.ok = true;
         } else {
             Log::Error("Renderer: cannot read the sprite " + file + " (" + stbi_failure_reason() +
@@ -273,7 +275,7 @@ GLuint RenderSystem::Impl::Sprite(const std::string& path) {
         }
         it = sprites.emplace(path, t).first;
     }
-    return it->second.ok ? it->second.id : 0;
+    return it->second;
 }
 
 void RenderSystem::Impl::Destroy() {

@@ -6,7 +6,7 @@ namespace Engine {
 
 void Image::RegisterSettings(ComponentTypeBuilder<Image> type) {
     Graphic::RegisterSettings(type.AsBase<Graphic>());
-    type.Setter("sprite", &Image::SetSprite);
+    type.Setter("sprite", &Image::SetSprite).Setter("sliceBorder", &Image::SetSliceBorder);
 }
 
 }  // namespace Engine

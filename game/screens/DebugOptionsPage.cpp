@@ -38,7 +38,7 @@ void DebugOptionsPage::Open(
 }
 
 void DebugOptionsPage::Refresh() {
-    if (_levelText) _levelText->SetText("level " + std::to_string(DebugOptions::Level()));
+    if (_levelText) _levelText->SetText("LEVEL " + std::to_string(DebugOptions::Level()));
 }
 
 const std::string& DebugOptionsPage::Shown() const {

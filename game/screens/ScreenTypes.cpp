@@ -1,6 +1,7 @@
 #include "game/screens/ScreenTypes.h"
 
 #include "engine/core/ComponentTypes.h"
+#include "game/screens/ButtonPressEffect.h"
 #include "game/screens/CommonOverlays.h"
 #include "game/screens/CommonUiController.h"
 #include "game/screens/CurrencyElement.h"
@@ -8,6 +9,7 @@
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/MovingCoinAnimator.h"
+#include "game/screens/PopInEffect.h"
 #include "game/screens/SuccessWordsElement.h"
 
 namespace Game {
@@ -25,6 +27,8 @@ void RegisterScreenTypes() {
     RegisterComponent<MovingCoinAnimator>("MovingCoinAnimator");
     RegisterComponent<CurrencyElement>("CurrencyElement");
     RegisterComponent<SuccessWordsElement>("SuccessWordsElement");
+    RegisterComponent<ButtonPressEffect>("ButtonPressEffect");
+    RegisterComponent<PopInEffect>("PopInEffect");
     RegisterComponent<LoadingOverlay>();
     RegisterComponent<NoInternetOverlay>();
     RegisterComponent<IDFAAuthorizationOverlay>();

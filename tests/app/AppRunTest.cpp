@@ -145,9 +145,9 @@ TEST_F(App, AStopSignalEndsAnEndlessRunCleanlyAndTheLevelSetStays) {
                           " & pid=$!; sleep 1; kill -TERM $pid; wait $pid",
                       scratch.path());
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("debug options: level 5")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("debug options: LEVEL 5")) << r.out;
     Result again = RunApp("--headless --frames 2 --debug show " + Dirs(), scratch.path());
-    EXPECT_NE(std::string::npos, again.out.find("debug options: level 5")) << again.out;
+    EXPECT_NE(std::string::npos, again.out.find("debug options: LEVEL 5")) << again.out;
 }
 
 TEST_F(App, ALevelFileIsPlayedAloneAndABrokenOneIsRefused) {
@@ -192,7 +192,7 @@ TEST_F(App, ABrokenPreferenceStoreStartsOnDefaultsAndSaysSo) {
                    (TestSupport::SourceDir() / "content").string() + " --data-dir " + data.string(),
                scratch.path());
     EXPECT_EQ(1, r.status) << "an error was logged";
-    EXPECT_NE(std::string::npos, r.out.find("debug options: level 1")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("debug options: LEVEL 1")) << r.out;
     EXPECT_NE(std::string::npos, r.err.find("prefs.sqlite")) << r.err;
     std::ifstream kept(data / "prefs.sqlite");
     std::string first;

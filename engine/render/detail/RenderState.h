@@ -6,6 +6,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Matrix4.h"
@@ -45,6 +46,7 @@ struct SpriteVertex {
 
 struct SpriteTexture {
     GLuint id = 0;
+    int width = 0, height = 0;
     bool ok = false;
 };
 
@@ -135,7 +137,8 @@ struct RenderSystem::Impl {
     bool EnsureShadowMap(int size);
     RenderStats FrameStats() const;
     void EnsureInstanceCapacity(size_t count);
-    GLuint Sprite(const std::string& path);
+    // The sprite's texture (0 when it cannot be read), loaded on first use.
+    const RenderDetail::SpriteTexture& Sprite(const std::string& path);
 
     // The 3D passes, in drawing order (ScenePass.cpp). The sky follows the opaque meshes: on
     // the far plane, it is shaded only where they left the background.
@@ -161,6 +164,10 @@ struct RenderSystem::Impl {
     void CollectCanvases(World& world);
     void AddQuad(const Vector3 corners[4], float u0, float v0, float u1, float v1, Color c,
                  float kind, GLuint sprite);
+    // A sprite's nine parts over a rectangle of `size` units: the corners at `border` units,
+    // the edges and the middle stretched.
+    void AddSliced(const Vector3 corners[4], Vector2 size, float border,
+                   const RenderDetail::SpriteTexture& sprite, Color c);
     void AddText(Text& text, const Vector3& origin, const Vector3& xAxis, const Vector3& yAxis,
                  float pixelScale, int pixelSize, bool outline);
     void AddWorldTexts(World& world, const Camera& camera);

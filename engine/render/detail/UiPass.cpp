@@ -70,6 +70,27 @@ void RenderSystem::Impl::AddQuad(const Vector3 c[4], float u0, float v0, float u
     }
 }
 
+void RenderSystem::Impl::AddSliced(const Vector3 c[4], Vector2 size, float border,
+                                   const SpriteTexture& sprite, Color color) {
+    // Cuts along each axis: the rectangle's edges and the borders, in units and in texture
+    // coordinates; a border wider than half the rectangle meets the other one in the middle.
+    float bx = std::min(border, size.x * 0.5f), by = std::min(border, size.y * 0.5f);
+    float ux = std::min(0.5f, border / static_cast<float>(std::max(1, sprite.width)));
+    float vy = std::min(0.5f, border / static_cast<float>(std::max(1, sprite.height)));
+    const float xs[4] = {0, size.x > 0 ? bx / size.x : 0, size.x > 0 ? 1 - bx / size.x : 1, 1};
+    const float ys[4] = {0, size.y > 0 ? by / size.y : 0, size.y > 0 ? 1 - by / size.y : 1, 1};
+    const float us[4] = {0, ux, 1 - ux, 1};
+    const float vs[4] = {0, vy, 1 - vy, 1};
+    Vector3 xAxis = c[3] - c[0], yAxis = c[1] - c[0];
+    auto at = [&](int i, int j) { return c[0] + xAxis * xs[i] + yAxis * ys[j]; };
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            Vector3 q[4] = {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)};
+            AddQuad(q, us[i], vs[j], us[i + 1], vs[j + 1], color, 1, sprite.id);
+        }
+    }
+}
+
 void RenderSystem::Impl::AddText(Text& text, const Vector3& origin, const Vector3& xAxis,
                                  const Vector3& yAxis, float pixelScale, int pixelSize,
                                  bool outline) {
@@ -161,12 +182,14 @@ void RenderSystem::Impl::CollectCanvases(World& world) {
             Color c = g->color();
             if (c.a <= 0) continue;
             Vector3 quad[4] = {corners[0], corners[1], corners[2], corners[3]};
-            GLuint sprite = 0;
-            if (auto* image = dynamic_cast<Image*>(g); image && !image->sprite().empty()) {
-                sprite = Sprite(image->sprite());
-            }
-            if (sprite) {
-                AddQuad(quad, 0, 0, 1, 1, c, 1, sprite);
+            auto* image = dynamic_cast<Image*>(g);
+            const SpriteTexture* sprite =
+                image && !image->sprite().empty() ? &Sprite(image->sprite()) : nullptr;
+            if (sprite && sprite->ok && image->sliceBorder() > 0) {
+                Rect r = g->rectTransform().rect();
+                AddSliced(quad, {r.width, r.height}, image->sliceBorder(), *sprite, c);
+            } else if (sprite && sprite->ok) {
+                AddQuad(quad, 0, 0, 1, 1, c, 1, sprite->id);
             } else {
                 AddQuad(quad, font.whiteU(), font.whiteV(), font.whiteU(), font.whiteV(), c, 0, 0);
             }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/Resources.h"
 #include "engine/effects/Light.h"
 #include "engine/effects/Material.h"
 #include "engine/effects/MeshFilter.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -223,6 +225,31 @@ TEST_F(Picture, CanvasesDrawBySortingOrderWithTextInsideItsRectangle) {
     })) << "the lower canvas is hidden under the higher one";
     EXPECT_LT(ColorDistance(Color(0.1f, 0.1f, 0.1f), view.At(175, 425)), 0.02f);
     EXPECT_EQ(0, view.Count(0, 0, 540, 400, white)) << "nothing drawn outside the rectangle";
+}
+
+// A sliced sprite keeps its corners' radius on a wide rectangle: the rounded sprite of the
+// content (its corners of 24 pixels) over 400 by 100 units at the centre, 70..470 by 430..530.
+TEST_F(Picture, ASlicedSpriteKeepsItsCornersAtAnySize) {
+    Resources::SetContentDir(TestSupport::SourceDir() / "content");
+    GameObject& c = scene().CreateGameObject("Canvas");
+    c.AddComponent<Canvas>();
+    GameObject& o = scene().CreateGameObject("Plate", &c.transform());
+    Image& image = o.AddComponent<Image>();
+    image.SetColor(Color(1, 0, 0));
+    image.SetSprite("sprites/Rounded.png");
+    image.SetSliceBorder(24);
+    RectTransform::Of(o).SetSizeDelta({400, 100});
+    view.Frame();
+    auto red = [&](float dx, float dy) {
+        Color p = view.At(70 + dx, 430 + dy);
+        return p.r > 0.9f && p.b < 0.1f;
+    };
+    EXPECT_FALSE(red(3, 3)) << "the corner's tip is cut off";
+    EXPECT_FALSE(red(397, 97)) << "at every corner";
+    EXPECT_TRUE(red(10, 10)) << "inside the 24-unit arc";
+    EXPECT_TRUE(red(30, 3)) << "the straight edge starts after the border";
+    EXPECT_TRUE(red(3, 30)) << "up the side too, not stretched with the rectangle";
+    EXPECT_TRUE(red(200, 50));
 }
 
 TEST_F(Picture, ALabelInTheWorldFacesTheCameraAndAScreenshotIsAPng) {

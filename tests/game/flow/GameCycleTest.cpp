@@ -317,18 +317,18 @@ TEST_F(GameCycle, TheDebugPageSetsTheLevelAndClearsThePreferences) {
     world.Step(kFrame);
     Preferences::Shared().SetString("gmPlayerId", "42");
     PlayerData::Instance().SetCurrencyAmount(300);
-    EXPECT_EQ("level 1", *Game::DebugOptions::Run("show"));
+    EXPECT_EQ("LEVEL 1", *Game::DebugOptions::Run("show"));
     auto* page = dynamic_cast<Game::Scripts::Views::DebugOptionsPage*>(
         KorvexNavigation::Nav::Overlay()->ActiveView());
     ASSERT_NE(nullptr, page);
     page->LevelUpClicked();
     page->LevelUpClicked();
-    EXPECT_EQ("level 3", page->Shown());
+    EXPECT_EQ("LEVEL 3", page->Shown());
     EXPECT_EQ(3, Preferences::Shared().GetInt("PlayerLevel")) << "stored at once";
     page->LevelDownClicked();
-    EXPECT_EQ("level 2", page->Shown());
+    EXPECT_EQ("LEVEL 2", page->Shown());
     page->ClearPreferencesClicked();
-    EXPECT_EQ("level 1", page->Shown());
+    EXPECT_EQ("LEVEL 1", page->Shown());
     EXPECT_FALSE(Preferences::Shared().HasKey("gmPlayerId"));
     EXPECT_EQ(0, PlayerData::Instance().CurrencyAmount());
     EXPECT_EQ(std::nullopt, Game::DebugOptions::Run("level=0"));

@@ -12,6 +12,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/log/KorLog.h"
 #include "foundation/stats/PlayerStats.h"
@@ -114,6 +116,31 @@ TEST_F(Screens, GameOverPanelPaysTheRewardAtTheFirstCoinAndEndsASecondAfterTheLa
     EXPECT_EQ(1, completed) << "once";
     EXPECT_EQ(12345, PlayerData::Instance().CurrencyAmount());
     GameOverPanel::NextLevelButtonClicked.Remove(token);
+}
+
+// A press sinks the button's face; a release near its edge, outside the sunken face but
+// inside the button, still clicks; the face springs back to its size.
+TEST_F(Screens, APressedButtonSinksItsFaceAndStillClicksAtItsEdge) {
+    auto* panel = View<GameOverPanel>("UI/Game/GameOverPanel");
+    ASSERT_NE(nullptr, panel);
+    panel->Open(std::shared_ptr<PanelParams>(std::make_shared<GameOverPanelParams>(true, 100)));
+    world.RunFor(0.5f);
+    Engine::Button* claim = panel->ClaimButton();
+    Engine::Transform* face = claim->transform().Find("Face");
+    ASSERT_NE(nullptr, face);
+    Engine::Rect r = Engine::RectTransform::Of(claim->gameObject()).screenRect();
+    Engine::Vector2 edge{r.x + r.width - 3, r.y + r.height / 2};
+    Engine::Input::QueuePointerDown(edge);
+    world.RunFor(0.2f);
+    EXPECT_TRUE(claim->isPressed());
+    EXPECT_NEAR(0.9f, face->localScale().x, 1e-4f) << "sunk while held";
+    Engine::Input::QueuePointerUp(edge);
+    world.Step(1 / 60.f);
+    EXPECT_FALSE(claim->interactable()) << "the release at the edge clicked";
+    world.Step(1 / 60.f);
+    EXPECT_GT(face->localScale().x, 0.9f);
+    world.RunFor(0.3f);
+    EXPECT_EQ(1.0f, face->localScale().x) << "back at its size";
 }
 
 TEST_F(Screens, GameOverPanelPicksARewardOnlyWhenAskedAndIgnoresOtherRecords) {
