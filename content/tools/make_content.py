@@ -938,12 +938,12 @@ def game_over_panel():
                 "_regularClaimButton": "Victory/ClaimButton",
                 "_regularRetryButton": "Defeat/RetryButton", **OPENING}
     look = [full_rect(), {"type": "Image", "color": [0, 0, 0, 0.6]}]
-    size = (440, 460)
+    size = (440, 500)
 
     def outcome(name, title, button_name, caption, color):
         """A layout of the card: its ribbon with the title, and its button."""
         return {"name": name, "components": [full_rect()], "children": [
-            {"name": "Ribbon", "components": [rect(position=(0, 225), size=(380, 86)),
+            {"name": "Ribbon", "components": [rect(position=(0, 250), size=(380, 86)),
                                               {"type": "PopInEffect", "_fromScale": 0.3,
                                                "_delay": 0.08}],
              "children": [shadow((380, 86), strength=0.4),
@@ -951,21 +951,21 @@ def game_over_panel():
                                                          rounded(darker(color))]},
                           {"name": "Face", "components": [full_rect(), rounded(color)]},
                           label("Title", title, size=(380, 86), font=40)]},
-            button(button_name, caption, (0, -150), color, size=(280, 88), font=34)]}
+            button(button_name, caption, (0, -185), color, size=(280, 88), font=34)]}
 
-    reward = {"name": "Reward", "components": [rect(position=(0, 30), size=(360, 150))],
+    reward = {"name": "Reward", "components": [rect(position=(0, 20), size=(360, 150))],
               "children": [
                   {"name": "Well", "components": [rect(size=(300, 110)),
                                                   rounded([0.05, 0.06, 0.14, 0.45])]},
                   label("Caption", "REWARD", (0, 80), size=(300, 40), font=22, color=MUTED)]}
     return view("GameOverPanel", look, settings, [
-        card("Card", size, (0, 20), children=[reward]),
+        card("Card", size, (0, 10), children=[reward]),
         outcome("Victory", "LEVEL COMPLETE", "ClaimButton", "CLAIM", "#2EBD59"),
         outcome("Defeat", "LEVEL FAILED", "RetryButton", "RETRY", "#E0533D"),
-        coin_icon("ScoreCoin", (-70, 50), 64),
-        label("Score", "0", (40, 50), size=(160, 80), font=56, align="MiddleLeft"),
+        coin_icon("ScoreCoin", (-62, 30), 64),
+        label("Score", "0", (58, 30), size=(160, 80), font=56, align="MiddleLeft"),
         {"name": "Coins", "components": [
-            rect(position=(-70, 50), size=(0, 0)),
+            rect(position=(-62, 30), size=(0, 0)),
             {"type": "MovingCoinAnimator", "_coins": coins,
              "_targetPosition": "CoinBar/Container/Icon"},
             sound("coin", "coin", 0.5, 0.04)],
