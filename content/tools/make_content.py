@@ -45,6 +45,11 @@ CAMERA_POSITION, CAMERA_PITCH = (0, 13, -11), 40
 ROUNDED_RADIUS, ROUNDED_BORDER = 0.75, 24
 SHADOW_BORDER = 32
 SHOT_HEIGHT = 1.0
+# The see-through rings under the characters: flat cylinders (the primitive is two units
+# tall) whose undersides, drawn too, sit clear of the lane's top (0.01) and its ticks (0.016),
+# so that no face of a ring shares a depth with the ground and flickers in wedges.
+RING_HALF_HEIGHT = 0.02
+RING_Y = 0.03 + RING_HALF_HEIGHT
 
 
 # The files to write, by path; main() writes them or, with --check, compares them.
@@ -352,7 +357,8 @@ def enemy():
                 {"name": "Chest", "layer": RAGDOLL_LAYER, "position": [0, 1.3, 0], "components": [
                     {"type": "Rigidbody", "isKinematic": True, "mass": 3},
                     {"type": "SphereCollider", "radius": 0.3}], "children": [rig, {
-                        "name": "Ring", "position": [0, -1.27, 0], "scale": [1.2, 0.02, 1.2],
+                        "name": "Ring", "position": [0, RING_Y - 1.3, 0],
+                        "scale": [1.2, RING_HALF_HEIGHT, 1.2],
                         "components": shape("Cylinder", "EnemyRing", "#E6394666",
                                             shadows=False)}]},
                 {"name": "Health", "position": [0, 2.6, 0],
@@ -401,7 +407,7 @@ def player():
             "children": [
                 {"name": "Figure", "layer": PLAYER_LAYER, "position": [0, 1.3, 0],
                  "children": [rig]},
-                {"name": "Ring", "position": [0, 0.03, 0], "scale": [1.3, 0.02, 1.3],
+                {"name": "Ring", "position": [0, RING_Y, 0], "scale": [1.3, RING_HALF_HEIGHT, 1.3],
                  "components": shape("Cylinder", "PlayerRing", "#3A86FF80", shadows=False)},
                 {"name": "Spine", "layer": PLAYER_LAYER, "position": [0, SHOT_HEIGHT, 0.5],
                  "components": [{"type": "IkChain", "target": "AimTarget",
