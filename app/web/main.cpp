@@ -20,6 +20,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Screen.h"
+#include "game/autoplay/LevelRun.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/screens/DebugOptions.h"
 #include "gm/core/KorGm.h"
@@ -31,6 +33,7 @@ struct PageRun {
     std::unique_ptr<App::GameSession> session;
     long long bulletsFired = 0;
     bool paused = false;
+    bool toldStoreFailed = false;
     Engine::ScopedConnection shots;
 };
 
@@ -55,9 +58,25 @@ void ShowStatus(const std::string& text) {
         text.c_str());
 }
 
+// A store that cannot be opened (not a database) or written is the player's to know: the
+// page says so once, as the game goes on keeping the values in memory.
+void TellWhenTheStoreFails() {
+    Engine::Preferences& prefs = Engine::Preferences::Shared();
+    if (g_run->toldStoreFailed || prefs.IsPersistent()) return;
+    g_run->toldStoreFailed = true;
+    std::string text =
+        "Your saved game could not be used (" + prefs.Error() + "); this visit keeps nothing.";
+    EM_ASM(
+        {
+            if (Module["ricochetNotice"]) Module["ricochetNotice"]("store", UTF8ToString($0));
+        },
+        text.c_str());
+}
+
 void Frame() {
     if (g_run->session->Frame(*g_run->driver)) {
         if (g_run->session->frames() == 1) EM_ASM({ Module["ricochetReady"] = true; });
+        TellWhenTheStoreFails();
         return;
     }
     emscripten_cancel_main_loop();
@@ -70,17 +89,26 @@ void Frame() {
 
 // What the page's tests and tools read and set (page.js wraps them as Module functions). The
 // GM player id is the service's answer to the game's first call, 0 until one came; errors
-// counts the errors the game logged.
+// counts the errors the game logged; screen is the resolution the game renders at, aim the
+// character's aim in degrees (positive clockwise seen from above), and canAim whether a press
+// now starts an aim.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* ricochet_state() {
-    char text[220];
+    using Game::Scripts::Behaviours::PlayerBehaviour;
+    Engine::World* world = g_run ? g_run->session->world() : nullptr;
+    const auto* player = world ? world->scene().FindObjectOfType<PlayerBehaviour>() : nullptr;
+    char text[320];
     std::snprintf(text, sizeof text,
-                  R"({"frames":%lld,"bulletsFired":%lld,"level":%d,"gmPlayerId":%lld,"errors":%d})",
+                  R"({"frames":%lld,"bulletsFired":%lld,"level":%d,"gmPlayerId":%lld,"errors":%d,)"
+                  R"("screen":[%d,%d],"aim":%.3f,"canAim":%s})",
                   g_run ? static_cast<long long>(g_run->session->frames()) : 0,
                   g_run ? g_run->bulletsFired : 0, static_cast<int>(Game::DebugOptions::Level()),
                   static_cast<long long>(KorvexGM::KorGm::PlayerId()),
-                  g_run ? g_run->session->errorsLogged() : 0);
+                  g_run ? g_run->session->errorsLogged() : 0, Engine::Screen::Width(),
+                  Engine::Screen::Height(),
+                  player ? static_cast<double>(Game::Autoplay::AimHeading(player)) : 0.0,
+                  player && player->InputAvailable() ? "true" : "false");
     g_reply = text;
     return g_reply.c_str();
 }

@@ -4,26 +4,57 @@
 
 var RICOCHET_DATA_DIR = "/data";
 
+// Tells the player something about their saved game in the page (and on the console): one
+// line per subject, the latest text of each.
+Module["ricochetNotice"] = (function () {
+    var lines = {};
+    return function (subject, text) {
+        console.warn("ricochet: " + text);
+        lines[subject] = text;
+        var notice = document.getElementById("notice");
+        if (!notice) return;
+        notice.textContent = Object.keys(lines).map(function (k) { return lines[k]; }).join(" ");
+        notice.hidden = false;
+    };
+})();
+
+// The browser's IndexedDB, or null where it has none or refuses the page (IDBFS would abort
+// the page before the game starts).
+function ricochetBrowserStorage() {
+    try {
+        return typeof indexedDB !== "undefined" && indexedDB ? indexedDB : null;
+    } catch (error) {
+        return null;
+    }
+}
+
 Module["arguments"] = Module["arguments"] || [];
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
     var args = Module["arguments"];
     args.push("--data-dir", RICOCHET_DATA_DIR);
 
-    // The saved preferences come back from IndexedDB before the game reads them.
+    // The saved preferences come back from IndexedDB before the game reads them. Without
+    // IndexedDB the folder lives in memory: the game plays and keeps nothing.
     FS.mkdirTree(RICOCHET_DATA_DIR);
-    FS.mount(IDBFS, {}, RICOCHET_DATA_DIR);
-    addRunDependency("ricochet-user-data");
-    // When they cannot be read, nothing is copied back either, so that this visit's fresh
-    // store never replaces them.
-    FS.syncfs(true, function (error) {
-        if (error) {
-            console.error("ricochet: the saved data could not be read, so this visit saves nothing: " + error);
-        } else {
-            Module["ricochetUserDataLoaded"] = true;
-        }
-        removeRunDependency("ricochet-user-data");
-    });
+    if (ricochetBrowserStorage()) {
+        FS.mount(IDBFS, {}, RICOCHET_DATA_DIR);
+        addRunDependency("ricochet-user-data");
+        // When they cannot be read, nothing is copied back either, so that this visit's fresh
+        // store never replaces them.
+        FS.syncfs(true, function (error) {
+            if (error) {
+                Module["ricochetNotice"]("read", "Your saved game could not be read (" + error +
+                                         "), so this visit saves nothing.");
+            } else {
+                Module["ricochetUserDataLoaded"] = true;
+            }
+            removeRunDependency("ricochet-user-data");
+        });
+    } else {
+        Module["ricochetNotice"]("read", "This browser gives the game no storage (no IndexedDB): " +
+                                 "you can play, but nothing is saved.");
+    }
 
     // The GM settings served beside the page (by the GM service itself, so its address is
     // this page's origin unless the file names another); none means playing offline.
@@ -60,7 +91,10 @@ Module["preRun"].push(function () {
         }
         syncing = true;
         FS.syncfs(false, function (error) {
-            if (error) console.error("ricochet: the data could not be saved: " + error);
+            if (error) {
+                Module["ricochetNotice"]("write", "Your progress could not be saved (" + error +
+                                         "); the browser's storage may be full.");
+            }
             syncing = false;
             if (again) {
                 again = false;

@@ -1,7 +1,7 @@
-// The game's page in headless Chromium: it loads and draws, a drag and release on the canvas
-// fires a bullet (the game's state says so) and changes the picture beyond what moves by
-// itself, a preference set through the page is read back after a reload, and on the reloaded
-// page a finger's drag fires as the mouse's did.
+// The game's page in headless Chromium: it loads and draws with its own icon, a drag and
+// release on the canvas fires a bullet (the game's state says so) and changes the picture
+// beyond what moves by itself, a preference set through the page is read back after a
+// reload, and on the reloaded page a finger's drag fires as the mouse's did.
 //   node GamePage.test.mjs <build-web>/app/web
 // Served without gm.json, so the game plays without the GM service.
 import assert from 'node:assert/strict';
@@ -49,6 +49,16 @@ try {
   }, async (browser) => {
     await browser.open(`${site.origin}/`);
     await waitForReady(browser);
+    // The page's icon is its own, an image that draws, so the browser asks for no other.
+    const icon = await browser.evaluate(() => new Promise((resolve) => {
+      const link = document.querySelector('link[rel~="icon"]');
+      if (!link) return resolve('no icon link');
+      const image = new Image();
+      image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+      image.onerror = () => resolve(`${link.href.slice(0, 40)}… does not load`);
+      image.src = link.href;
+    }));
+    assert.match(icon, /^[1-9]\d*x[1-9]\d*$/, `the page's icon: ${icon}`);
     const start = await state(browser);
     assert.equal(start.bulletsFired, 0);
     assert.ok(start.level >= 1, `level ${start.level}`);
@@ -108,6 +118,8 @@ try {
     assert.equal((await state(browser)).bulletsFired, 1);
     // The game logged no error (they also reach the console as errors, which fail the test).
     assert.equal((await state(browser)).errors, 0);
+    const missingIcon = browser.messages.filter((m) => /favicon/.test(m.text));
+    assert.deepEqual(missingIcon, [], 'no request for a favicon failed');
   });
 } finally {
   await site.close();

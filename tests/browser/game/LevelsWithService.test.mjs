@@ -4,12 +4,8 @@
 // and the page reloaded it is back at level 2 as the same GM player (both kept in IndexedDB).
 //   node LevelsWithService.test.mjs <build-web>/app/web <native build with gm-server>
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-
 import { withBrowser } from '../support/Browser.mjs';
-import { startService } from '../support/GmService.mjs';
+import { servePage } from '../support/GmService.mjs';
 import { storedUpTo } from '../support/StoredData.mjs';
 
 const [pageDir, serverBuild] = process.argv.slice(2);
@@ -30,24 +26,10 @@ const brightness = (shot) => {
   return sum / ((shot.rgba.length / 4) * 3 * 255);
 };
 
-const scratch = mkdtempSync(join(tmpdir(), 'ricochet-levels-'));
-const webRoot = join(scratch, 'web');
-const home = join(scratch, 'gm');
-let service;
+const site = await servePage(pageDir, serverBuild, 'ricochet-levels-');
 try {
-  // The page's files and, beside them, the game's id and key from the service's config.
-  mkdirSync(webRoot);
-  mkdirSync(home);
-  for (const file of ['index.html', 'ricochet.js', 'ricochet.wasm', 'ricochet.data'])
-    copyFileSync(join(pageDir, file), join(webRoot, file));
-  service = startService(serverBuild, { GM_SERVER_HOME: home, GM_SERVER_WEB_ROOT: webRoot });
-  const port = await service.port;
-  const game = JSON.parse(readFileSync(join(home, 'config.json'), 'utf8')).games[0];
-  writeFileSync(join(webRoot, 'gm.json'), JSON.stringify({ gameId: game.gameId, secretKey: game.secretKey }),
-                { mode: 0o600 });
-
   await withBrowser({ width: 540, height: 960, timeoutMs: 60000 }, async (browser) => {
-    await browser.open(`https://127.0.0.1:${port}/`);
+    await browser.open(`https://127.0.0.1:${site.port}/`);
     await waitForReady(browser);
     await browser.waitFor('JSON.parse(Module.ricochetState()).gmPlayerId > 0', {
       timeoutMs: 30000, what: "the GM service's answer to the game's first call",
@@ -105,7 +87,6 @@ try {
     assert.equal((await state(browser)).errors, 0, 'errors logged by the game');
   });
 } finally {
-  if (service) service.child.kill();
-  rmSync(scratch, { recursive: true, force: true });
+  site.close();
 }
 console.log('passed: two levels against the GM service, kept across a reload');
