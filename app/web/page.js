@@ -52,8 +52,8 @@ Module["preRun"].push(function () {
             removeRunDependency("ricochet-user-data");
         });
     } else {
-        Module["ricochetNotice"]("read", "This browser gives the game no storage (no IndexedDB): " +
-                                 "you can play, but nothing is saved.");
+        Module["ricochetNotice"]("read", "No storage in this browser (no IndexedDB): you can " +
+                                 "play, but nothing is saved.");
     }
 
     // The GM settings served beside the page (by the GM service itself, so its address is

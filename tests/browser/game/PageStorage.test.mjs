@@ -48,7 +48,7 @@ try {
     });
     await browser.open(`${site.origin}/`);
     await playsAShot(browser);
-    assert.match(await notice(browser), /no storage.*nothing is saved/);
+    assert.match(await notice(browser), /No storage.*nothing is saved/);
     // A value set now is gone after a reload, and the page plays again.
     await browser.evaluate('Module.ricochetSetPreference("browserTest.value", "set")');
     await browser.reload();
