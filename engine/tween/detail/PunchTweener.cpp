@@ -16,6 +16,7 @@ PunchTweener::PunchTweener(std::function<Vector3()> getter, std::function<void(V
     const int swings = std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
     // Swing i (1-based) reaches a decaying fraction of the punch, alternately out and
     // back; the last swing returns to the start.
+    _offsets.reserve(static_cast<size_t>(swings) + 1);
     _offsets.push_back(Vector3::zero());
     for (int i = 1; i < swings; ++i) {
         const float strength =
