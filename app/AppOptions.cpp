@@ -142,15 +142,16 @@ constexpr Option kOptions[] = {
      PathOption<&AppOptions::levelFile>},
     {"--debug", "ACTION",
      "the debug options page: \"show\" opens it, \"clear-prefs\" clears the\n"
-     "stored preferences, \"level=N\" sets the level number (repeatable;\n"
-     "in the window the D key opens and closes the page)",
+     "stored preferences, \"level=N\" sets the level number, \"pause\"\n"
+     "opens the pause menu once the level is in play (repeatable; in\n"
+     "the window the D key opens and closes the page)",
      [](AppOptions& o, const std::string& v, std::string& e) {
          std::int32_t n = 0;
          bool known =
-             v == "show" || v == "clear-prefs" ||
+             v == "show" || v == "clear-prefs" || v == "pause" ||
              (v.rfind("level=", 0) == 0 && ReadNumber<std::int32_t>(v.substr(6), 1, kMaxLevel, n));
          if (!known) {
-             e = "expected show, clear-prefs or level=N";
+             e = "expected show, clear-prefs, pause or level=N";
              return false;
          }
          o.debugActions.push_back(v);

@@ -8,6 +8,7 @@
 #include "engine/platform/DateTime.h"
 #include "engine/ui/Input.h"
 #include "navigation/models/CommonContentTypes.h"
+#include "navigation/views/IBackKeyHandler.h"
 
 namespace KorvexNavigation {
 
@@ -43,6 +44,18 @@ void Require(Engine::GameObject& object, Engine::Ref<M>& reference) {
     if (!reference) reference = manager;
 }
 
+bool TakesBackKey(ContentBase* view) {
+    auto* handler = dynamic_cast<IBackKeyHandler*>(view);
+    return handler && handler->HandleBackKey();
+}
+
+bool Defines(const ContentManagerBase& manager, const std::string& contentType) {
+    for (const auto& [type, view] : manager.Definitions()) {
+        if (type == contentType && view) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Nav::RegisterSettings(Engine::ComponentTypeBuilder<Nav> type) {
@@ -73,13 +86,17 @@ OverlayManager* Nav::Overlay() {
 void Nav::HandleEscapeButton() {
     KorvexNavigation::PopupManager* popups = Popup();
     PopupView* popup = popups ? popups->ActivePopupView() : nullptr;
-    if (popup && popup->CloseButton) popups->Close();
-
     KorvexNavigation::PanelManager* panels = Panel();
     PanelView* panel = panels ? panels->ActivePanelView() : nullptr;
+    if (TakesBackKey(popup) || (!popup && TakesBackKey(panel))) return;
+    if (popup && popup->CloseButton) popups->Close();
+
     if (!panel) return;
     if (panel->ContentType != Models::CommonContentTypes::MainMenuPanel) {
-        panels->ChangePanel(Models::CommonContentTypes::MainMenuPanel);
+        // A navigation without a main menu (a game whose screens follow its own cycle) has
+        // nowhere to go back to.
+        if (Defines(*panels, Models::CommonContentTypes::MainMenuPanel))
+            panels->ChangePanel(Models::CommonContentTypes::MainMenuPanel);
         return;
     }
     const Engine::DateTime now = Engine::DateTime::UtcNow();

@@ -25,12 +25,13 @@ public:
     static KorvexNavigation::PopupManager* Popup();
     static KorvexNavigation::OverlayManager* Overlay();
 
-    // The back key: closes a popup that has a close button, then goes back to the main menu,
-    // or on the main menu quits when pressed twice within a second.
+    // The back key: the active popup, or with none the active panel, takes it alone when it
+    // is an IBackKeyHandler that wants it. Otherwise it closes a popup that has a close
+    // button, then goes back to the main menu (when there is one), or on the main menu quits
+    // when pressed twice within a second.
     static void HandleEscapeButton();
 
-    // Calls HandleEscapeButton when the back key (Escape) goes down; off unless set, as the
-    // game leaves the key alone.
+    // Calls HandleEscapeButton when the back key (Escape) goes down; off unless set.
     bool _listenToBackKey = false;
 
     void Awake() override;

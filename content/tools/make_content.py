@@ -932,8 +932,39 @@ def in_game_panel():
     level_text = label("LevelText", "", (0, LEVEL_ROW), anchor=(0.5, 1), size=(440, 56),
                        font=36)
     level_text["components"][0] = rect((0, 1), (1, 1), position=(0, LEVEL_ROW), size=(-40, 56))
-    return view("InGamePanel", [full_rect()], {"_levelText": "LevelText", "_magazine": "Magazine"},
-                [level_text, magazine_node, coin_counter("CoinBar")])
+    return view("InGamePanel", [full_rect()], {"_levelText": "LevelText", "_magazine": "Magazine",
+                                              "_pauseButton": "PauseButton"},
+                [level_text, magazine_node, coin_counter("CoinBar"), pause_button()])
+
+
+def pause_button():
+    """The in-game panel's pause button, in the top row left of the coins: two bars on a round
+    dark disc."""
+    bar = lambda name, x: {"name": name, "components": [
+        rect(position=(x, 0), size=(8, 24)),
+        {"type": "Image", "color": [1, 1, 1, 0.95], "raycastTarget": False}]}
+    return {"name": "PauseButton", "components": [
+        rect((1, 1), position=(-215, TOP_ROW), size=(56, 56)),
+        {"type": "Image", "color": [0.08, 0.09, 0.2, 0.55], "sprite": "sprites/Disc.png"},
+        {"type": "Button"}, {"type": "ButtonPressEffect"}, sound("button", "press", 0.6)],
+        "children": [bar("BarL", -7), bar("BarR", 7)]}
+
+
+def pause_popup():
+    """The pause menu on a card: Resume (its close button), the Sound and Vibration switches,
+    whose captions the popup writes, and Restart level. It grows in by itself."""
+    settings = {"CloseButton": "ResumeButton", "_soundButton": "SoundButton",
+                "_vibrationButton": "VibrationButton", "_restartButton": "RestartButton",
+                "_soundText": "SoundButton/Face/Caption",
+                "_vibrationText": "VibrationButton/Face/Caption", **OPENING}
+    size = (340, 80)
+    return view("PausePopup", [rect(size=(420, 600))], settings, [
+        card("Card", (420, 600), pop_in=False),
+        label("Title", "PAUSED", (0, 220), size=(380, 70), font=44),
+        button("ResumeButton", "RESUME", (0, 105), "#2EBD59", size),
+        button("SoundButton", "SOUND: ON", (0, 0), "#4A5A8A", size),
+        button("VibrationButton", "VIBRATION: ON", (0, -105), "#4A5A8A", size),
+        button("RestartButton", "RESTART LEVEL", (0, -210), "#E0533D", size)])
 
 
 def game_over_panel():
@@ -1026,7 +1057,7 @@ def views():
     list: a view is listed under its object's name."""
     return {"Panels": [("game", loading_panel()), ("game", in_game_panel()),
                        ("game", game_over_panel())],
-            "Popups": [("common", update_required_popup())],
+            "Popups": [("common", update_required_popup()), ("game", pause_popup())],
             "Overlays": [("common", overlay("LoadingOverlay", "...")),
                          ("common", overlay("NoInternetOverlay", "No internet connection")),
                          ("common", consent_overlay()), ("game", debug_options())]}
@@ -1045,7 +1076,8 @@ def navigation(placed):
     return {"name": "Navigation", "components": [
         {"type": "Canvas", "sortingOrder": 10},
         SCALER,
-        {"type": "Nav", "PanelManager": ".", "PopupManager": ".", "OverlayManager": "."},
+        {"type": "Nav", "PanelManager": ".", "PopupManager": ".", "OverlayManager": ".",
+         "_listenToBackKey": True},
         *managers,
         {"type": "BlackenManager", "_popupRoot": "Popups", "_overlayRoot": "Overlays",
          "_backgroundObject": "Popups/Background"},

@@ -60,7 +60,8 @@ AudioMixer::ClipId Audio::Clip(std::string_view path) {
 
 void Audio::Play(AudioMixer::ClipId clip, float volume, float pitch) {
     State& s = Shared();
-    if (s.muted || !s.outputOpen || clip < 0) return;
+    // A sound started while held would be heard late, out of place, when the hold ends.
+    if (s.muted || s.held != 0 || !s.outputOpen || clip < 0) return;
     s.mixer.Play(clip, volume, pitch);
 }
 

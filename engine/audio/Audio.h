@@ -23,7 +23,7 @@ public:
     // A clip from the content folder ("audio/shot.wav"), read the first time it is named;
     // -1, with an error logged once, when it cannot be read.
     static AudioMixer::ClipId Clip(std::string_view path);
-    // Starts the clip on a voice unless the sound is muted or no output is open.
+    // Starts the clip on a voice unless the sound is muted or held or no output is open.
     static void Play(AudioMixer::ClipId clip, float volume = 1, float pitch = 1);
 
     // The player's "Sound" switch: muted, nothing plays.

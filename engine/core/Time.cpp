@@ -29,6 +29,12 @@ float timeScale() {
 void SetTimeScale(float scale) {
     Now().timeScale = scale < 0 ? 0 : scale;
 }
+bool paused() {
+    return Now().paused;
+}
+void SetPaused(bool paused) {
+    Now().paused = paused;
+}
 float time() {
     return static_cast<float>(Now().time);
 }

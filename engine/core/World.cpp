@@ -38,7 +38,7 @@ World* World::CurrentOrNull() {
 void World::Step(float unscaledDelta) {
     unscaledDelta = std::max(unscaledDelta, 0.0f);
     _time.unscaledDeltaTime = std::min(unscaledDelta, _time.maximumDeltaTime);
-    _time.deltaTime = _time.unscaledDeltaTime * _time.timeScale;
+    _time.deltaTime = _time.paused ? 0 : _time.unscaledDeltaTime * _time.timeScale;
     _time.realtimeSinceStartup += unscaledDelta;
     _time.unscaledTime += _time.unscaledDeltaTime;
     _time.time += _time.deltaTime;

@@ -103,8 +103,25 @@ void InGameController::StartGame() {
     GameStarted.Raise();
 }
 
+bool InGameController::IsPlaying() const {
+    const LevelBehaviour* level = _currentLevel.get();
+    return _levelCompleted.Connected() && level && !level->Finished;
+}
+
+bool InGameController::Restart() {
+    if (!IsPlaying()) return false;
+    _levelCompleted.Disconnect();
+    StopTutorial();
+    GameEnded.Raise(false);
+    return true;
+}
+
 void InGameController::OnLevelCompleted(bool isSuccess) {
     EndGame(isSuccess);
+    StopTutorial();
+}
+
+void InGameController::StopTutorial() {
     if (Utility::Tutorials::TutorialController* tutorials =
             Utility::Tutorials::TutorialController::Instance()) {
         tutorials->StopActiveTutorial();

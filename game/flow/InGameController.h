@@ -42,6 +42,14 @@ public:
     // Destroys the current level's object.
     void Dispose();
 
+    // True from the start of play until the level is decided.
+    bool IsPlaying() const;
+    // Ends the run in play as a lost one at once, without the end delay and the game-over
+    // panel (so without a reward): GameEnded(false), on which the game controller stops the
+    // level's progress step as not passed and loads the same level again. False, doing
+    // nothing, when no run is in play.
+    bool Restart();
+
     static void RegisterSettings(Engine::ComponentTypeBuilder<InGameController> type);
 
 protected:
@@ -52,6 +60,7 @@ protected:
 private:
     const Engine::Template* GetLevelToLoad(int playerLevel);
     void OnLevelCompleted(bool isSuccess);
+    static void StopTutorial();
     void StartGame();
     void EndGame(bool success);
     static Engine::Routine EndGameRoutine(bool success);

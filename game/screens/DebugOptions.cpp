@@ -3,9 +3,13 @@
 #include <charconv>
 
 #include "engine/platform/Preferences.h"
+#include "foundation/routines/CoroutineController.h"
 #include "foundation/stats/PlayerStats.h"
+#include "game/flow/CrossfadeBehaviour.h"
+#include "game/model/GameContentTypes.h"
 #include "game/model/PlayerData.h"
 #include "game/screens/DebugOptionsPage.h"
+#include "game/screens/PausePopup.h"
 #include "navigation/Nav.h"
 
 namespace Game::DebugOptions {
@@ -33,6 +37,19 @@ void SetLevel(std::int32_t level) {
     PlayerStats::SaveDirtyStats();
 }
 
+namespace {
+
+// The level in play, its panel showing and its cover gone.
+bool LevelShowing() {
+    KorvexNavigation::PanelManager* panels = KorvexNavigation::Nav::Panel();
+    KorvexNavigation::ContentBase* panel = panels ? panels->ActiveView() : nullptr;
+    auto* cover = Scripts::Behaviours::CrossfadeBehaviour::Instance();
+    return panel && panel->ContentType == Scripts::Models::GameContentTypes::InGamePanel && cover &&
+           !cover->gameObject().activeSelf();
+}
+
+}  // namespace
+
 std::optional<std::string> Run(std::string_view action) {
     if (action == "clear-prefs") {
         ClearPreferences();
@@ -52,6 +69,9 @@ std::optional<std::string> Run(std::string_view action) {
                 return page->Shown();
             }
         }
+    } else if (action == "pause") {
+        KorvexCoroutine::CoroutineController::DoAfterCondition(
+            [] { return LevelShowing() && Scripts::Views::Popups::PausePopup::Request(); }, {});
     } else {
         return std::nullopt;
     }

@@ -2,15 +2,32 @@
 
 #include <string>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/combat/MagazineController.h"
 #include "game/model/PlayerData.h"
+#include "game/screens/PausePopup.h"
 
 namespace Game::Scripts::Views::Panels {
 
 void InGamePanel::RegisterSettings(Engine::ComponentTypeBuilder<InGamePanel> type) {
     PanelView::RegisterSettings(type.AsBase<PanelView>());
-    type.Field("_levelText", &InGamePanel::_levelText).Field("_magazine", &InGamePanel::_magazine);
+    type.Field("_levelText", &InGamePanel::_levelText)
+        .Field("_magazine", &InGamePanel::_magazine)
+        .Field("_pauseButton", &InGamePanel::_pauseButton);
+}
+
+void InGamePanel::Awake() {
+    if (_pauseButton) _pause = _pauseButton->onClick.Connect(this, &InGamePanel::PauseClicked);
+}
+
+void InGamePanel::PauseClicked() {
+    Popups::PausePopup::Request();
+}
+
+bool InGamePanel::HandleBackKey() {
+    Popups::PausePopup::Request();
+    return true;
 }
 
 void InGamePanel::Open(std::shared_ptr<KorvexNavigation::Models::PanelParams> panelParams) {

@@ -3,20 +3,24 @@
 #include <memory>
 
 #include "engine/core/ComponentTypes.h"
+#include "engine/core/Connection.h"
 #include "game/model/GameContentTypes.h"
+#include "navigation/views/IBackKeyHandler.h"
 #include "navigation/views/PanelView.h"
 
 namespace Engine {
+class Button;
 class Text;
-}
+}  // namespace Engine
 namespace Game::Scripts::Controllers {
 class MagazineController;
 }
 
 namespace Game::Scripts::Views::Panels {
 
-// The panel shown while a level is played: "LEVEL " and the level number, and the magazine.
-class InGamePanel : public KorvexNavigation::PanelView {
+// The panel shown while a level is played: "LEVEL " and the level number, the magazine, and
+// the pause button; the back key pauses too.
+class InGamePanel : public KorvexNavigation::PanelView, public KorvexNavigation::IBackKeyHandler {
 public:
     // The name data files give the component and the content type its manager opens it by.
     static constexpr const char* TypeName = Models::GameContentTypes::InGamePanel;
@@ -29,11 +33,19 @@ public:
     void InitializeElements();
     void DisposeElements();
 
+    // Opens the pause menu while a level is in play.
+    void PauseClicked();
+    bool HandleBackKey() override;
+
+    void Awake() override;
+
     static void RegisterSettings(Engine::ComponentTypeBuilder<InGamePanel> type);
 
 private:
     Engine::Text* _levelText = nullptr;
     Controllers::MagazineController* _magazine = nullptr;
+    Engine::Button* _pauseButton = nullptr;
+    Engine::ScopedConnection _pause;
 };
 
 // The panel that covers the screen from start-up until the first level is ready.

@@ -9,6 +9,7 @@
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/MovingCoinAnimator.h"
+#include "game/screens/PausePopup.h"
 #include "game/screens/PopInEffect.h"
 #include "game/screens/SuccessWordsElement.h"
 
@@ -33,6 +34,7 @@ void RegisterScreenTypes() {
     RegisterComponent<NoInternetOverlay>();
     RegisterComponent<IDFAAuthorizationOverlay>();
     RegisterComponent<UpdateRequiredPopup>();
+    RegisterComponent<Scripts::Views::Popups::PausePopup>();
     RegisterComponent<Scripts::Views::DebugOptionsPage>();
     ComponentTypes::Register<Scripts::Views::DebugOptionsKey>("DebugOptionsKey");
 }

@@ -7,6 +7,8 @@
 #include "engine/platform/UtcClock.h"
 #include "engine/ui/Input.h"
 #include "navigation/Nav.h"
+#include "navigation/examples/ExampleViews.h"
+#include "navigation/views/IBackKeyHandler.h"
 #include "tests/navigation/NavFixture.h"
 #include "tests/support/EngineTest.h"
 
@@ -17,6 +19,20 @@ using namespace KorvexNavigation::Models;
 using Engine::Application;
 using Engine::TimeSpan;
 using Engine::UtcClock;
+
+// A view that answers the back key itself while `takes`, counting the presses it was asked.
+template <class Base>
+class BackKeyView : public Base, public IBackKeyHandler {
+public:
+    bool takes = true;
+    int asked = 0;
+    bool HandleBackKey() override {
+        ++asked;
+        return takes;
+    }
+};
+using BackKeyPopup = BackKeyView<Examples::ExamplePopup>;
+using BackKeyPanel = BackKeyView<PanelView>;
 
 class NavTest : public NavTestSupport::NavFixture {
 protected:
@@ -115,3 +131,40 @@ TEST_F(NavWithoutSceneTest, NoManagerInTheSceneYieldsNone) {
 }
 
 }  // namespace
+
+// The topmost view that answers the back key has it alone: the active popup before the
+// active panel; one that declines leaves the press to the steps above.
+TEST_F(NavTest, AViewThatAnswersTheBackKeyTakesItBeforeTheFramework) {
+    auto& handlerPopup = scene()
+                             .CreateGameObject("HandlerPopup", &Object("Popups").transform())
+                             .AddComponent<BackKeyPopup>();
+    handlerPopup.gameObject().SetActive(false);
+    popups().AddDefinition("HandlerPopup", &handlerPopup);
+    auto& handlerPanel = scene()
+                             .CreateGameObject("HandlerPanel", &Object("Panels").transform())
+                             .AddComponent<BackKeyPanel>();
+    handlerPanel.gameObject().SetActive(false);
+    panels().AddDefinition("HandlerPanel", &handlerPanel);
+
+    panels().Open("HandlerPanel");
+    Nav::HandleEscapeButton();
+    Frames(2);
+    EXPECT_EQ(1, handlerPanel.asked);
+    EXPECT_EQ("HandlerPanel", panels().ActiveView()->ContentType) << "taken by the panel";
+
+    popups().Register("HandlerPopup");
+    RunUntilOpened();
+    Nav::HandleEscapeButton();
+    Frames(2);
+    EXPECT_EQ(1, handlerPopup.asked);
+    EXPECT_EQ(1, handlerPanel.asked) << "the panel under a popup is not asked";
+    EXPECT_EQ("HandlerPopup", ActivePopup());
+    EXPECT_EQ("HandlerPanel", panels().ActiveView()->ContentType);
+
+    handlerPopup.takes = false;
+    Nav::HandleEscapeButton();
+    Frames(2);
+    EXPECT_EQ(2, handlerPopup.asked);
+    EXPECT_EQ(1, handlerPanel.asked);
+    EXPECT_EQ("MainMenuPanel", panels().ActiveView()->ContentType) << "declined: the usual steps";
+}

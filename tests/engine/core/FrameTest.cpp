@@ -75,6 +75,28 @@ TEST_F(Frame, TimeScaleZeroFreezesGameTimeButNotRealTime) {
     EXPECT_EQ(20, Time::frameCount());
 }
 
+// The game's pause stops game time whatever the time scale, which it keeps for the resume:
+// no physics, a game-time wait stands still, a real-time wait runs out.
+TEST_F(Frame, PauseFreezesGameTimeAtAnyScaleAndKeepsTheScale) {
+    world.GetSystem<PhaseSystem>();
+    auto& c = scene().CreateGameObject("o").AddComponent<PhaseComponent>();
+    c.StartCoroutine(Mark(Wait::Seconds(0.1f), "game wait"));
+    c.StartCoroutine(Mark(Wait::RealSeconds(0.1f), "real wait"));
+    Time::SetPaused(true);
+    Time::SetTimeScale(1.5f);
+    g_order.clear();
+    world.RunFrames(10, 0.02f);
+    EXPECT_EQ(0.0, world.time().time);
+    EXPECT_EQ(0.0f, Time::deltaTime());
+    EXPECT_EQ(0, std::count(g_order.begin(), g_order.end(), "physics"));
+    EXPECT_EQ(0, std::count(g_order.begin(), g_order.end(), "game wait"));
+    EXPECT_EQ(1, std::count(g_order.begin(), g_order.end(), "real wait"));
+    Time::SetPaused(false);
+    world.RunFrames(5, 0.02f);
+    EXPECT_NEAR(0.15, world.time().time, 1e-6) << "the scale set during the pause applies";
+    EXPECT_EQ(1, std::count(g_order.begin(), g_order.end(), "game wait"));
+}
+
 TEST_F(Frame, FixedStepsFollowScaledTimeAndDeltaIsCapped) {
     world.GetSystem<PhaseSystem>();
     Time::SetTimeScale(2);

@@ -17,11 +17,15 @@
 #include "engine/audio/sdl/AudioDevice.h"
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/stats/PlayerStats.h"
 #include "game/combat/BulletBehaviour.h"
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/LevelBehaviour.h"
 #include "game/model/PlayerData.h"
+#include "game/screens/PausePopup.h"
+#include "navigation/Nav.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/TempDir.h"
 
@@ -139,6 +143,54 @@ TEST_P(GameSound, AShotABounceAndAWonLevelAreHeardWithin50Ms) {
             EXPECT_GT(after, 4 * before) << "before " << before;
         }
     }
+}
+
+// The pause menu holds the game's sound: a sound playing stops at once and goes on after the
+// resume, while the sounds made during the pause (the popup's own, a button pressed in it) are
+// not heard late after it; a sound made after the resume is heard. (The Sound switch would
+// stop the held sound: muting stops every voice.)
+TEST_F(GameSound, ThePauseMenuHoldsTheSoundAndWhatPlaysDuringItIsNotHeardAfter) {
+    ASSERT_NE(nullptr, Spawn("UI/Game/Navigation"));
+    ASSERT_TRUE(Engine::AudioDevice::Open());
+    const std::int64_t rate = Audio::Mixer().OutputRate();
+    RunInRealTime(0.1f);
+    Audio::Play(Audio::Clip("audio/shot.wav"));
+    RunInRealTime(0.1f);
+    KorvexNavigation::PopupManager& popups = *KorvexNavigation::Nav::Popup();
+    popups.Register(Game::Scripts::Views::Popups::PausePopup::TypeName);
+    while (!Audio::Mixer().Paused() && world.time().frameCount < 600)
+        RunInRealTime(1.0f / 60);
+    const auto heldAt = static_cast<std::int64_t>(Played());
+    RunInRealTime(0.3f);
+    Engine::Transform* button = popups.ActiveView()->transform().Find("VibrationButton");
+    ASSERT_NE(nullptr, button);
+    const Engine::Vector2 at =
+        Engine::RectTransform::Of(button->gameObject()).screenRect().center();
+    for (int press = 0; press < 2; ++press) {
+        Engine::Input::QueuePointerDown(at);
+        Engine::Input::QueuePointerUp(at);
+        RunInRealTime(0.1f);
+    }
+    EXPECT_TRUE(PlayerData::Instance().Vibration()) << "pressed twice: on again";
+    popups.Close();
+    while (Audio::Mixer().Paused() && world.time().frameCount < 1200)
+        RunInRealTime(1.0f / 60);
+    const auto resumedAt = static_cast<std::int64_t>(Played());
+    RunInRealTime(0.5f);
+    const auto laterAt = static_cast<std::int64_t>(Played());
+    Audio::Play(Audio::Clip("audio/shot.wav"));
+    RunInRealTime(0.2f);
+    const std::vector<std::int16_t> out = Written();
+    // A buffer or two may have been mixed between a hold's change and its reading here.
+    const std::int64_t buffer = 1024;
+    EXPECT_GT(Loudest(out, 0, heldAt), 1500) << "heard before the pause";
+    EXPECT_EQ(Loudest(out, heldAt + buffer, resumedAt - buffer), 0) << "silent while paused";
+    EXPECT_GT(Loudest(out, resumedAt, resumedAt + rate / 10), 1500)
+        << "the shot goes on " << Loudest(out, heldAt - rate / 10, heldAt) << " "
+        << (resumedAt - heldAt) << " " << Loudest(out, resumedAt - 4096, resumedAt + rate);
+    // The rest of the shot lasts under 0.2 s; the popup's sound would last 0.3 s.
+    EXPECT_EQ(Loudest(out, resumedAt + rate / 4, laterAt), 0);
+    EXPECT_GT(Loudest(out, laterAt, laterAt + rate / 20), 1500) << "heard after the resume";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GameSound,

@@ -7,6 +7,7 @@
 
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Preferences.h"
@@ -14,7 +15,9 @@
 #include "foundation/connectivity/InternetConnectionController.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/flow/InGameController.h"
+#include "game/model/PlayerData.h"
 #include "game/screens/CommonUiController.h"
+#include "game/screens/PausePopup.h"
 #include "gm/core/KorGm.h"
 #include "gm/core/KorGmControllerBase.h"
 #include "gm/core/KorGmIDFAController.h"
@@ -27,6 +30,8 @@ namespace {
 
 using namespace Game::KorvexTemplates::UI::Common::Scripts;
 using Game::Scripts::Controllers::InGameController;
+using Game::Scripts::Models::PlayerData;
+using Game::Scripts::Views::Popups::PausePopup;
 using KorvexGM::KorGm;
 using KorvexGM::KorGmControllerBase;
 using KorvexGM::KorGmIDFAController;
@@ -74,6 +79,29 @@ protected:
         for (std::string line; std::getline(in, line);)
             n += line.find("\"" + name + "\"") != std::string::npos;
         return n;
+    }
+
+    // Every progress report sent until one holds `until` (or 5 s pass), answered as the
+    // service would.
+    std::string ProgressReported(const std::string& until) {
+        std::string reported;
+        for (int frame = 0; frame < 300; ++frame) {
+            for (std::size_t i : service.To("updatePlayerProgress")) {
+                if (service.sent[i].answered) continue;
+                for (const auto& [key, value] : service.FieldsOf(i))
+                    if (key == "progress") reported += value + "\n";
+                service.Answer(i, 200, R"({"ServerReturnCode":0})");
+            }
+            if (reported.find(until) != std::string::npos) break;
+            Frames(1);
+        }
+        return reported;
+    }
+    // The status reported for a step: the first "status" after its name.
+    static std::string StatusOf(const std::string& reported, const std::string& step) {
+        size_t at = reported.find("\"stepName\":\"" + step + "\"");
+        size_t status = at == std::string::npos ? at : reported.find("\"status\":", at);
+        return status == std::string::npos ? "<none>" : reported.substr(status + 9, 1);
     }
 
     GmTests::FakeService service;
@@ -177,28 +205,39 @@ TEST_F(GameWithGm, LevelRunsReportTheirProgressAndTheFirstFinishedOneItsFunnelEv
         world.Step(kFrame);
     }
     ASSERT_EQ((std::vector<bool>{true, false}), ended);
-    // Every progress report sent so far, answered as the service would.
-    std::string reported;
-    for (int frame = 0; frame < 300; ++frame) {
-        for (std::size_t i : service.To("updatePlayerProgress")) {
-            if (service.sent[i].answered) continue;
-            for (const auto& [key, value] : service.FieldsOf(i))
-                if (key == "progress") reported += value + "\n";
-            service.Answer(i, 200, R"({"ServerReturnCode":0})");
-        }
-        if (reported.find(R"("stepName":"L002")") != std::string::npos) break;
-        Frames(1);
-    }
-    // The status reported for a step: the first "status" after its name.
-    auto statusOf = [&](const std::string& step) -> std::string {
-        size_t at = reported.find("\"stepName\":\"" + step + "\"");
-        size_t status = at == std::string::npos ? at : reported.find("\"status\":", at);
-        return status == std::string::npos ? "<none>" : reported.substr(status + 9, 1);
-    };
-    EXPECT_EQ("1", statusOf("L001")) << "the won first level: " << reported;
-    EXPECT_EQ("0", statusOf("L002")) << "the lost second level: " << reported;
+    const std::string reported = ProgressReported(R"("stepName":"L002")");
+    EXPECT_EQ("1", StatusOf(reported, "L001")) << "the won first level: " << reported;
+    EXPECT_EQ("0", StatusOf(reported, "L002")) << "the lost second level: " << reported;
     Frames(30);
     EXPECT_EQ(1, SocialEvents("FB_FirstLevelCompleted")) << "once, after the first run only";
+}
+
+// Restart level in the pause menu ends the run as a lost one: the level's progress step is
+// stopped as not passed, no reward is paid, and the same level is played again, unpaused.
+TEST_F(GameWithGm, RestartInThePauseMenuIsALostRunWithoutRewardAndPlaysTheSameLevelAgain) {
+    ASSERT_NE(nullptr, Spawn("Scenes/Main"));
+    service.Answer(AwaitInitialize(), 200,
+                   GmTests::Accepted(R"("gameSettings":"{\"trackProgress\":true}")"));
+    auto paused = [] { return dynamic_cast<PausePopup*>(Nav::Popup()->ActiveView()) != nullptr; };
+    for (int frame = 0; frame < 600 && !paused(); ++frame) {
+        PausePopup::Request();
+        Frames(1);
+    }
+    ASSERT_TRUE(paused());
+    ASSERT_EQ(1, started);
+    dynamic_cast<PausePopup*>(Nav::Popup()->ActiveView())->RestartClicked();
+    EXPECT_EQ(std::vector<bool>{false}, ended);
+    EXPECT_FALSE(paused());
+    EXPECT_FALSE(Engine::Time::paused());
+    for (int frame = 0; frame < 180 && started < 2; ++frame)
+        Frames(1);
+    EXPECT_EQ(2, started);
+    EXPECT_EQ("Straight", InGameController::Instance()->CurrentLevelName());
+    EXPECT_EQ(1, PlayerData::Instance().PlayerLevel());
+    EXPECT_EQ(0, PlayerData::Instance().CurrencyAmount()) << "no reward";
+    const std::string reported = ProgressReported(R"("stepName":"L001")");
+    EXPECT_EQ("0", StatusOf(reported, "L001")) << reported;
+    EXPECT_EQ(std::string::npos, reported.find("L002")) << reported;
 }
 
 }  // namespace
