@@ -19,7 +19,6 @@
 #include "game/combat/PlayerBehaviour.h"
 #include "game/screens/DebugOptions.h"
 #include "game/screens/GameOverPanel.h"
-#include "game/screens/InGamePanel.h"
 #include "tests/engine/render/Xvfb.h"
 #include "tests/support/TempDir.h"
 
@@ -174,15 +173,10 @@ TEST_F(AppWindow, TheLevelLabelSitsInItsRectangleAndTheGameOverPanelCoversTheLev
             ASSERT_NE(nullptr, label);
             r->ReadPixels(pixels, w, h);
             Rect rect = label->rectTransform().screenRect();
-            // The label's band across the top: its letters inside, none beside it but the
-            // pause button's white bars.
+            // The label's band across the top: its letters inside, none beside it.
             Rect band(0, rect.y, static_cast<float>(w), rect.height);
-            auto* ingame = FindObjectOfType<Game::Scripts::Views::Panels::InGamePanel>();
-            ASSERT_NE(nullptr, ingame);
-            Rect pause = RectTransform::Of(ingame->transform().Find("PauseButton")->gameObject())
-                             .screenRect();
             labelInside = count(rect, true, white);
-            labelOutside = count(band, true, white) - labelInside - count(pause, true, white);
+            labelOutside = count(band, true, white) - labelInside;
             levelBrightness = brightness();
             // A tap fires straight ahead, at the level's one enemy.
             window->window().PushMouseButton({270, 480}, true);

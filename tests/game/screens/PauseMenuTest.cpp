@@ -83,7 +83,7 @@ protected:
         return Under(*Nav::Panel()->ActiveView(), "PauseButton");
     }
     static std::string Caption(const PausePopup& popup, const char* button) {
-        return Under(popup, (std::string(button) + "/Caption").c_str())
+        return Under(popup, (std::string(button) + "/Face/Caption").c_str())
             .GetComponent<Engine::Text>()
             ->text();
     }
