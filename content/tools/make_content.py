@@ -238,18 +238,28 @@ def bullet():
                  "fade": True, "maxParticles": 40}]}]}
 
 
+def burst(name, lifetime, count, speed, size, radius, colours, **extra):
+    """A one-off burst of round particles that spread, slow down, shrink and fade."""
+    return {"name": name, "components": [
+        {"type": "ParticleSystem", "duration": 0.5, "loop": False, "startLifetime": lifetime,
+         "rateOverTime": 0, "bursts": [{"time": 0, "count": count}], "startSpeed": speed,
+         "startSize": size, "shape": "Sphere", "radius": radius, "drag": 2.5,
+         "startColors": colours, "shrink": True, "fade": True, **extra}]}
+
+
 def explosion():
-    return {"name": "Explosion", "components": [
-        {"type": "ParticleSystem", "duration": 0.5, "loop": False, "startLifetime": 0.6,
-         "rateOverTime": 0, "bursts": [{"time": 0, "count": 24}], "startSpeed": 6,
-         "startSize": 0.7, "shape": "Sphere", "radius": 0.4, "drag": 2.5,
-         "startColors": ["#FFB000", "#FF6A00", "#FFE45C", "#7A7A7A"], "shrink": True,
-         "fade": True}]}
+    return burst("Explosion", 0.6, 24, 6, 0.7, 0.4, ["#FFB000", "#FF6A00", "#FFE45C", "#7A7A7A"])
 
 
 # The game's canvases are laid out at the reference resolution and scaled to the screen,
 # halfway between following its width and its height.
 SCALER = {"type": "CanvasScaler", "referenceResolution": [540, 960], "matchWidthOrHeight": 0.5}
+
+
+def death_burst():
+    """The sparks of a killed enemy, hanging in the air while the last kill plays slowly."""
+    return burst("DeathBurst", 0.9, 40, 6, 0.5, 0.6, ["#FFFFFF", "#FFE45C", "#FF4D6D", "#FF9F1C"],
+                 fadeFrom=0.4)
 
 
 def input_controller():
@@ -295,19 +305,37 @@ def tutorials():
                      hint("Drag", "DragTutorial", "Drag To Aim")]}
 
 
+# Above the navigation's canvas (the panels, 10), under the level cover (20).
+CONFETTI_ORDER = 15
+
+
 def confetti():
-    emitter = lambda n, x: {"name": n, "position": [x, 8, 20], "components": [
-        {"type": "ParticleSystem", "duration": 1, "loop": False, "startLifetime": 2,
-         "playOnAwake": False, "rateOverTime": 0, "bursts": [{"time": 0, "count": 80}],
-         "startSpeed": 9, "startSize": 0.35, "shape": "Hemisphere", "radius": 0.5,
-         "gravityModifier": 0.6, "drag": 1.2, "spin": 540, "particleShape": "Square",
-         "startColors": ["#FF4D6D", "#FFD000", "#3FA9FF", "#4CD964", "#B45CFF", "#FFFFFF"],
-         "fade": True}]}
+    """Confetti thrown up just above the top of the player camera's view, 7 units ahead of it,
+    falling through the whole picture in front of the level and of the game-over panel; on
+    real time, so that the last kill's slow motion does not hold it back."""
+    pitch = math.radians(CAMERA_PITCH)
+    forward, up = (0, -math.sin(pitch), math.cos(pitch)), (0, math.cos(pitch), math.sin(pitch))
+    ahead, above = 7, 4.2
+
+    def at(x, lift=0.0):
+        p = [CAMERA_POSITION[i] + forward[i] * ahead + up[i] * (above + lift) for i in range(3)]
+        return [x, round(p[1], 3), round(p[2], 3)]
+
+    def emitter(name, x, count, speed, lift=0.0, radius=0.5):
+        return {"name": name, "position": at(x, lift), "components": [
+            {"type": "ParticleSystem", "duration": 1, "loop": False, "startLifetime": 5,
+             "playOnAwake": False, "useUnscaledTime": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": count}],
+             "startSpeed": speed, "startSize": 0.16, "shape": "Hemisphere", "radius": radius,
+             "gravityModifier": 0.45, "drag": 1.1, "spin": 720, "particleShape": "Square",
+             "startColors": ["#FF4D6D", "#FFD000", "#3FA9FF", "#4CD964", "#B45CFF", "#FFFFFF"],
+             "fade": True, "fadeFrom": 0.75, "canvasSortingOrder": CONFETTI_ORDER}]}
     return {"name": "Confetti", "components": [
         {"type": "ConfettiBehaviour", "_delayAfterSequence": 1.0,
          "_batches": [{"Confettis": ["Left", "Right"], "Delay": 0},
-                      {"Confettis": ["Center"], "Delay": 0.3}]}],
-        "children": [emitter("Left", -6), emitter("Right", 6), emitter("Center", 0)]}
+                      {"Confettis": ["Center"], "Delay": 0.3},
+                      {"Confettis": ["Rain"], "Delay": 0.9}]}],
+        "children": [emitter("Left", -2.2, 70, 3.5), emitter("Right", 2.2, 70, 3.5),
+                     emitter("Center", 0, 60, 3), emitter("Rain", 0, 90, 1, 0.6, 2.6)]}
 
 
 def main_camera():
@@ -346,7 +374,9 @@ def enemy():
             "components": [
                 box((1, 2, 1)),
                 {"type": "EnemyBehaviour", "_health": 1, "IsRunTrigger": False,
-                 "_chestRigidbody": "Chest", "_healthObject": "Health"},
+                 "_chestRigidbody": "Chest", "_healthObject": "Health",
+                 "_receivedBulletForce": 16, "_receivedBulletLift": 9, "_receivedSpin": 9,
+                 "_deathBurst": "Prefabs/DeathBurst"},
                 {"type": "Animator", "defaultClip": "Idle", "clips": [
                     {"name": "Idle", "loop": True},
                     {"name": "Hit", "trigger": "takenHit", "duration": 0.4}]},
@@ -1125,7 +1155,8 @@ def main_scene(level_names):
 
 
 def main():
-    prefabs = {"Bullet": bullet(), "Explosion": explosion(), "Gate": gate(),
+    prefabs = {"Bullet": bullet(), "Explosion": explosion(), "DeathBurst": death_burst(),
+               "Gate": gate(),
                "InputController": input_controller(), "Magazine": magazine(),
                "Tutorials": tutorials(), "Confetti": confetti(), "MainCamera": main_camera(),
                "Enemy": enemy(), "Bumper": bumper(), "Player": player()}

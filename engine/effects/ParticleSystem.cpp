@@ -155,7 +155,10 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 Color ParticleSystem::CurrentColor(const Particle& p) const {
     Color c = p.color;
     if (overLifetime.fade && p.startLifetime > 0) {
-        c.a *= std::clamp(p.remainingLifetime / p.startLifetime, 0.0f, 1.0f);
+        // The share of the fading part of the life still to come.
+        float left = std::clamp(p.remainingLifetime / p.startLifetime, 0.0f, 1.0f);
+        float fading = 1 - std::clamp(overLifetime.fadeFrom, 0.0f, 0.99f);
+        c.a *= std::min(1.0f, left / fading);
     }
     return c;
 }
@@ -280,8 +283,16 @@ void ParticleSystem::RegisterSettings(ComponentTypeBuilder<ParticleSystem> type)
         .Custom("angle", ModuleField(&P::shape, &P::ShapeModule::angle))
         .Custom("shrink", ModuleField(&P::overLifetime, &P::LifetimeModule::shrink))
         .Custom("fade", ModuleField(&P::overLifetime, &P::LifetimeModule::fade))
-        .Custom("particleShape", [](P& p, const Value& v, const BuildContext&) {
-            return ReadNamed(v, kParticleShapes, p.particleShape);
+        .Custom("fadeFrom", ModuleField(&P::overLifetime, &P::LifetimeModule::fadeFrom))
+        .Custom("particleShape",
+                [](P& p, const Value& v, const BuildContext&) {
+                    return ReadNamed(v, kParticleShapes, p.particleShape);
+                })
+        .Custom("canvasSortingOrder", [](P& p, const Value& v, const BuildContext& ctx) {
+            int order = 0;
+            SettingError error = SettingReader<int>::Read(v, ctx, order);
+            if (!error) p.canvasSortingOrder = order;
+            return error;
         });
 }
 

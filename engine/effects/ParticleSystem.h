@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -61,6 +62,7 @@ public:
     struct LifetimeModule {
         bool shrink = false;  // the size falls to nothing over the particle's life
         bool fade = false;    // the alpha falls to nothing over the particle's life
+        float fadeFrom = 0;   // from this share of the life on (0: all of it)
     };
     struct Burst {
         float time = 0;
@@ -77,6 +79,10 @@ public:
     ShapeModule shape;
     LifetimeModule overLifetime;
     ParticleShape particleShape = ParticleShape::Circle;
+    // Without one the particles are drawn with the world, under every canvas. With one they
+    // are drawn among the canvases, above those of this sorting order or lower, still where
+    // the camera sees them (confetti in front of a panel).
+    std::optional<int> canvasSortingOrder;
 
     // Starts emitting from the beginning of a cycle (or resumes emitting if it already plays).
     void Play(bool withChildren = true);

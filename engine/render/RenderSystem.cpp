@@ -365,10 +365,10 @@ void RenderSystem::Render() {
         r.OpaquePass(view, stats);
         r.SkyPass(view);
         r.TransparentPass(view, stats);
-        r.ParticlePass(_world, view, stats);
+        r.DrawParticles(_world, view, std::nullopt, stats);
         r.WorldLabelPass(_world, view, stats);
     }
-    r.CanvasPass(_world, stats);
+    r.CanvasPass(_world, view, stats);
     r.Resolve();
     if (_present) r.Present(*_window);
     _stats = stats;

@@ -28,6 +28,8 @@ using Scripts::Views::Panels::GameOverPanel;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+// How long the bot looks at a game-over panel before it presses its button.
+constexpr int kPanelReadFrames = 45;
 
 int Frames(float seconds) {
     return static_cast<int>(seconds / kFrame + 0.5f);
@@ -144,6 +146,9 @@ bool AutoplayBot::PressGameOverButton() {
     if (!button || !button->interactable() || !button->gameObject().activeInHierarchy()) {
         return false;
     }
+    // A player's look at the panel once it has come in, before the press.
+    if (++_panelFrames < kPanelReadFrames) return true;
+    _panelFrames = 0;
     _pressedFor = panel->Params();
     Engine::Rect r = Engine::RectTransform::Of(button->gameObject()).screenRect();
     Engine::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};

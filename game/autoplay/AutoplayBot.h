@@ -59,6 +59,7 @@ private:
     int _runTriggersBefore = 0;
     // The game-over record whose button was pressed.
     std::weak_ptr<Scripts::Screens::GameOverPanelParams> _pressedFor;
+    int _panelFrames = 0;  // frames the game-over panel has been read before its press
 };
 
 }  // namespace Game::Autoplay

@@ -3,6 +3,8 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Input.h"
 #include "game/combat/PowerUpController.h"
 
@@ -17,7 +19,21 @@ void CameraController::OnEnable() {
     if (_bulletCam) _bulletCam->SetPriority(_lowPriority);
 }
 
+void CameraController::OnDisable() {
+    _slowMotion.Stop();
+}
+
+void CameraController::OnLastKill(Engine::Vector3 direction) {
+    _slowMotion.Start();
+    if (!_playerCam || !_playerCam->isLive()) return;
+    // A short kick forwards and along the shot, on real time like the slow motion.
+    Engine::Transform& cam = _playerCam->transform();
+    Engine::Vector3 kick = cam.forward() * 1.2f + direction.normalized() * 0.3f;
+    Engine::Tweens::DOPunchPosition(cam, kick, 0.4f, 8, 0.5f).SetUpdate(true).SetLink(&cam);
+}
+
 void CameraController::Update() {
+    _slowMotion.Advance(Engine::Time::unscaledDeltaTime());
     if (!Input::GetKeyDown(KeyCode::C)) return;
     if (_secondCam) _secondCam->gameObject().SetActive(_firstCamEnabled);
     if (_playerCam) _playerCam->gameObject().SetActive(!_firstCamEnabled);

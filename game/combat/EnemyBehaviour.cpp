@@ -29,11 +29,19 @@ using Engine::ComponentTypeBuilder;
 using Engine::Destroy;
 using Engine::ForceMode;
 using Engine::GameObject;
+using Engine::Instantiate;
 using Engine::Rigidbody;
 using Engine::Text;
 using Engine::Vector3;
 
 const int EnemyBehaviour::TakenHit = Animator::StringToHash("takenHit");
+
+namespace {
+
+// How long the death burst's object stays, in game time.
+constexpr float kDeathBurstSeconds = 2;
+
+}  // namespace
 
 void EnemyBehaviour::Start() {
     if (_healthObject && _healthObject->transform().childCount() > 0) {
@@ -60,9 +68,10 @@ void EnemyBehaviour::ApplyHit(Vector3 direction) {
     Engine::AudioSource::PlayCue(gameObject(), _health <= 0 ? "death" : "hit");
     if (_health <= 0) {
         Die();
-        if (_chestRigidbody) {
-            _chestRigidbody->AddForce(direction * _receivedBulletForce, ForceMode::VelocityChange);
-        }
+        Fling(direction);
+        EnemyController* enemies = EnemyController::Instance();
+        CameraController* camera = CameraController::Instance();
+        if (enemies && enemies->EnemyList.empty() && camera) camera->OnLastKill(direction);
         return;
     }
     transform().LookAt(transform().position() + direction);
@@ -70,6 +79,22 @@ void EnemyBehaviour::ApplyHit(Vector3 direction) {
     BulletController* bullets = BulletController::Instance();
     CameraController* camera = CameraController::Instance();
     if (bullets && camera && bullets->ActiveBullets.size() <= 1) camera->OnShootEnded();
+}
+
+void EnemyBehaviour::Fling(Vector3 direction) {
+    if (!_chestRigidbody) return;
+    if (_deathBurst) {
+        Vector3 at = _chestRigidbody->transform().position();
+        if (GameObject* burst = Instantiate(*_deathBurst, at, Engine::Quaternion::identity(),
+                                            transform().parent())) {
+            Destroy(*burst, kDeathBurstSeconds);
+        }
+    }
+    // Away along the shot and up, tumbling about the axis across it.
+    Vector3 along = Vector3(direction.x, 0, direction.z).normalized();
+    _chestRigidbody->AddForce(along * _receivedBulletForce + Vector3::up() * _receivedBulletLift,
+                              ForceMode::VelocityChange);
+    _chestRigidbody->SetAngularVelocity(Vector3::Cross(Vector3::up(), along) * _receivedSpin);
 }
 
 void EnemyBehaviour::Die() {
@@ -95,8 +120,11 @@ void EnemyBehaviour::RegisterSettings(ComponentTypeBuilder<EnemyBehaviour> type)
     type.Field("IsRunTrigger", &EnemyBehaviour::IsRunTrigger)
         .Field("_health", &EnemyBehaviour::_health)
         .Field("_receivedBulletForce", &EnemyBehaviour::_receivedBulletForce)
+        .Field("_receivedBulletLift", &EnemyBehaviour::_receivedBulletLift)
+        .Field("_receivedSpin", &EnemyBehaviour::_receivedSpin)
         .Field("_chestRigidbody", &EnemyBehaviour::_chestRigidbody)
-        .Field("_healthObject", &EnemyBehaviour::_healthObject);
+        .Field("_healthObject", &EnemyBehaviour::_healthObject)
+        .Field("_deathBurst", &EnemyBehaviour::_deathBurst);
 }
 
 }  // namespace Game::Scripts::Behaviours

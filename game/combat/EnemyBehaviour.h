@@ -9,13 +9,14 @@
 namespace Engine {
 class Animator;
 class Rigidbody;
+class Template;
 class Text;
 }  // namespace Engine
 
 namespace Game::Scripts::Behaviours {
 
 // An enemy with hit points shown on a floating label. Each bullet contact costs one; a
-// killed enemy becomes a ragdoll thrown along the bullet's flight.
+// killed enemy bursts and becomes a ragdoll thrown along the bullet's flight and up, tumbling.
 class EnemyBehaviour : public Engine::Component {
 public:
     static const int TakenHit;
@@ -32,11 +33,15 @@ public:
 private:
     void ApplyHit(Engine::Vector3 direction);
     void Die();
+    void Fling(Engine::Vector3 direction);
 
     int _health = 1;
-    float _receivedBulletForce = 50;
+    float _receivedBulletForce = 50;  // metres per second along the shot
+    float _receivedBulletLift = 0;    // and up
+    float _receivedSpin = 0;          // radians per second, about the axis across the shot
     Engine::Rigidbody* _chestRigidbody = nullptr;
     Engine::GameObject* _healthObject = nullptr;
+    const Engine::Template* _deathBurst = nullptr;  // an effect placed at the chest on death
 
     Engine::Text* _healthText = nullptr;
     Engine::Animator* _animator = nullptr;

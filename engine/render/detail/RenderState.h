@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,6 +129,7 @@ struct RenderSystem::Impl {
         size_t sequence;
     };
     std::vector<Drawn> drawn;
+    std::vector<int> canvasParticleOrders;
 
     bool Create(std::string& error);
     void Destroy();
@@ -153,15 +155,20 @@ struct RenderSystem::Impl {
     void SetLitUniforms(GLuint program, const RenderDetail::FrameView& view);
     void OpaquePass(const RenderDetail::FrameView& view, RenderStats& stats);
     void TransparentPass(const RenderDetail::FrameView& view, RenderStats& stats);
-    void ParticlePass(World& world, const RenderDetail::FrameView& view, RenderStats& stats);
+    // The particles of the emitters drawn with the world (no canvas order), or of those drawn
+    // among the canvases at `canvasOrder`.
+    void DrawParticles(World& world, const RenderDetail::FrameView& view,
+                       std::optional<int> canvasOrder, RenderStats& stats);
     void WorldLabelPass(World& world, const RenderDetail::FrameView& view, RenderStats& stats);
-    // The canvases, then the multisampled target resolved (and shown scaled to the window).
-    void CanvasPass(World& world, RenderStats& stats);
+    // The canvases, with the particles drawn among them, then the multisampled target
+    // resolved (and shown scaled to the window).
+    void CanvasPass(World& world, const RenderDetail::FrameView& view, RenderStats& stats);
     void Resolve();
     void Present(Window& window);
 
     // The UI pass: canvases over the 3D view (UiPass.cpp).
     void CollectCanvases(World& world);
+    void AddGraphic(Graphic* graphic);
     void AddQuad(const Vector3 corners[4], float u0, float v0, float u1, float v1, Color c,
                  float kind, GLuint sprite);
     // A sprite's nine parts over a rectangle of `size` units: the corners at `border` units,

@@ -309,12 +309,15 @@ void RenderSystem::Impl::TransparentPass(const FrameView& view, RenderStats& sta
     }
 }
 
-void RenderSystem::Impl::ParticlePass(World& world, const FrameView& view, RenderStats& stats) {
-    // The live particles in one draw: every one, or every n-th at the lower levels.
+void RenderSystem::Impl::DrawParticles(World& world, const FrameView& view,
+                                       std::optional<int> canvasOrder, RenderStats& stats) {
+    // The live particles of one layer in one draw: every one, or every n-th at the lower
+    // levels.
     particles.clear();
     size_t seen = 0;
     const auto stride = static_cast<size_t>(choices.particleStride);
     for (ParticleSystem* ps : RenderRegistry::Of(world).particleSystems()) {
+        if (ps->canvasSortingOrder != canvasOrder) continue;
         float shape = ps->particleShape == ParticleShape::Square ? 1.0f : 0.0f;
         for (const Particle& p : ps->particles()) {
             if (seen++ % stride != 0) continue;
@@ -326,7 +329,7 @@ void RenderSystem::Impl::ParticlePass(World& world, const FrameView& view, Rende
                                  {p.rotation * 0.0174532925f, shape}});
         }
     }
-    stats.particles = static_cast<int>(particles.size());
+    stats.particles += static_cast<int>(particles.size());
     if (particles.empty()) return;
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);

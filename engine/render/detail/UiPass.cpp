@@ -3,6 +3,8 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/RenderRegistry.h"
 #include "engine/render/detail/RenderState.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -161,53 +163,72 @@ void RenderSystem::Impl::CollectCanvases(World& world) {
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
         return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
-    for (const Drawn& d : drawn) {
-        Graphic* g = d.graphic;
-        std::array<Vector3, 4> corners = g->rectTransform().GetWorldCorners();
-        if (auto* text = dynamic_cast<Text*>(g)) {
-            if (text->color().a <= 0) continue;
-            Vector3 x = corners[3] - corners[0], y = corners[1] - corners[0];
-            Rect rect = text->rectTransform().rect();
-            float sx = rect.width > 0 ? x.magnitude() / rect.width : 1;
-            float sy = rect.height > 0 ? y.magnitude() / rect.height : 1;
-            float scale = std::max(sx, sy);
-            if (scale <= 0) continue;
-            Vector3 xAxis = rect.width > 0 ? x / x.magnitude() : Vector3::right();
-            Vector3 yAxis = rect.height > 0 ? y / y.magnitude() : Vector3::up();
-            // The rectangle's own origin (its pivot) in the world.
-            Vector3 origin = corners[0] - xAxis * (rect.x * scale) - yAxis * (rect.y * scale);
-            int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize() * scale)));
-            AddText(*text, origin, xAxis, yAxis, scale, pixelSize, false);
-        } else {
-            Color c = g->color();
-            if (c.a <= 0) continue;
-            Vector3 quad[4] = {corners[0], corners[1], corners[2], corners[3]};
-            auto* image = dynamic_cast<Image*>(g);
-            const SpriteTexture* sprite =
-                image && !image->sprite().empty() ? &Sprite(image->sprite()) : nullptr;
-            if (sprite && sprite->ok && image->sliceBorder() > 0) {
-                Rect r = g->rectTransform().rect();
-                AddSliced(quad, {r.width, r.height}, image->sliceBorder(), *sprite, c);
-            } else if (sprite && sprite->ok) {
-                AddQuad(quad, 0, 0, 1, 1, c, 1, sprite->id);
-            } else {
-                AddQuad(quad, font.whiteU(), font.whiteV(), font.whiteU(), font.whiteV(), c, 0, 0);
-            }
-        }
+}
+
+void RenderSystem::Impl::AddGraphic(Graphic* g) {
+    std::array<Vector3, 4> corners = g->rectTransform().GetWorldCorners();
+    if (auto* text = dynamic_cast<Text*>(g)) {
+        if (text->color().a <= 0) return;
+        Vector3 x = corners[3] - corners[0], y = corners[1] - corners[0];
+        Rect rect = text->rectTransform().rect();
+        float sx = rect.width > 0 ? x.magnitude() / rect.width : 1;
+        float sy = rect.height > 0 ? y.magnitude() / rect.height : 1;
+        float scale = std::max(sx, sy);
+        if (scale <= 0) return;
+        Vector3 xAxis = rect.width > 0 ? x / x.magnitude() : Vector3::right();
+        Vector3 yAxis = rect.height > 0 ? y / y.magnitude() : Vector3::up();
+        // The rectangle's own origin (its pivot) in the world.
+        Vector3 origin = corners[0] - xAxis * (rect.x * scale) - yAxis * (rect.y * scale);
+        int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize() * scale)));
+        AddText(*text, origin, xAxis, yAxis, scale, pixelSize, false);
+        return;
+    }
+    Color c = g->color();
+    if (c.a <= 0) return;
+    Vector3 quad[4] = {corners[0], corners[1], corners[2], corners[3]};
+    auto* image = dynamic_cast<Image*>(g);
+    const SpriteTexture* sprite =
+        image && !image->sprite().empty() ? &Sprite(image->sprite()) : nullptr;
+    if (sprite && sprite->ok && image->sliceBorder() > 0) {
+        Rect r = g->rectTransform().rect();
+        AddSliced(quad, {r.width, r.height}, image->sliceBorder(), *sprite, c);
+    } else if (sprite && sprite->ok) {
+        AddQuad(quad, 0, 0, 1, 1, c, 1, sprite->id);
+    } else {
+        AddQuad(quad, font.whiteU(), font.whiteV(), font.whiteU(), font.whiteV(), c, 0, 0);
     }
 }
 
-void RenderSystem::Impl::CanvasPass(World& world, RenderStats& stats) {
+void RenderSystem::Impl::CanvasPass(World& world, const FrameView& view, RenderStats& stats) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    spriteVertices.clear();
-    spriteBatches.clear();
     CollectCanvases(world);
-    DrawSprites(Matrix4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height),
-                                      -1000, 1000),
-                stats);
+    // The canvases in runs between the sorting orders of particles drawn among them.
+    std::vector<int>& orders = canvasParticleOrders;
+    orders.clear();
+    if (view.camera) {
+        for (ParticleSystem* ps : RenderRegistry::Of(world).particleSystems()) {
+            if (ps->canvasSortingOrder && ps->particleCount() > 0)
+                orders.push_back(*ps->canvasSortingOrder);
+        }
+    }
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    Matrix4 screen = Matrix4::Orthographic(0, static_cast<float>(width), 0,
+                                           static_cast<float>(height), -1000, 1000);
+    size_t next = 0;
+    for (size_t run = 0; run <= orders.size(); ++run) {
+        spriteVertices.clear();
+        spriteBatches.clear();
+        for (; next < drawn.size() && (run == orders.size() || drawn[next].order <= orders[run]);
+             ++next) {
+            AddGraphic(drawn[next].graphic);
+        }
+        DrawSprites(screen, stats);
+        if (run < orders.size()) DrawParticles(world, view, orders[run], stats);
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }

@@ -193,6 +193,24 @@ TEST_F(Particles, ParticlesLeaveTheShapeAtTheirSpeedThenFallSlowShrinkAndFade) {
     }
 }
 
+// Fading from a share of the life on: whole until then, then down to nothing at the end.
+TEST_F(Particles, AFadeCanWaitForItsShareOfTheLife) {
+    auto& p = MakeEmitter("Confetti");
+    p.main.startLifetime = 2;
+    p.overLifetime.fade = true;
+    p.overLifetime.fadeFrom = 0.5f;
+    p.emission.rateOverTime = 0;
+    p.emission.bursts = {{0, 1}};
+    p.Play();
+    world.Step(1e-4f);
+    ASSERT_EQ(1, p.particleCount());
+    for (auto [at, alpha] : {std::pair{0.5f, 1.0f}, {0.99f, 1.0f}, {1.5f, 0.5f}, {1.9f, 0.1f}}) {
+        world.RunFor(at - static_cast<float>(world.time().time));
+        ASSERT_EQ(1, p.particleCount());
+        EXPECT_NEAR(alpha, p.CurrentColor(p.particles()[0]).a, 0.03f) << "at " << at << " s";
+    }
+}
+
 TEST_F(Particles, AConeSendsParticlesAlongTheEmittersForwardAxisWithinItsAngle) {
     auto& p = MakeEmitter("Fountain");
     p.transform().SetEulerAngles({-90, 0, 0});  // forward turned to point up

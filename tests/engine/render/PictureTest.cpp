@@ -66,6 +66,20 @@ protected:
         o.AddComponent<MeshRenderer>().SetSharedMaterial(m);
         return o;
     }
+    // An emitter 8 units ahead whose yellow particles, born at once, stay where they are.
+    ParticleSystem& Still(int count, float size) {
+        GameObject& o = scene().CreateGameObject("Burst");
+        o.transform().SetPosition({0, 0, 8});
+        auto& p = o.AddComponent<ParticleSystem>();
+        p.main.loop = false;
+        p.main.startSpeed = 0;
+        p.main.startSize = size;
+        p.main.startColor = Color(1, 0.9f, 0.1f);
+        p.shape.radius = 0.01f;
+        p.emission.rateOverTime = 0;
+        p.emission.bursts = {{0, count}};
+        return p;
+    }
     Vector2 Project(Vector3 world) const {
         Vector3 s = camera->WorldToScreenPoint(world);
         return {s.x, s.y};
@@ -177,22 +191,37 @@ TEST_F(Picture, OneMaterialManyObjectsStillTakesOneDrawPerPrimitive) {
 }
 
 TEST_F(Picture, ParticlesAreDrawnWhereTheyFlyInTheirColour) {
-    GameObject& o = scene().CreateGameObject("Burst");
-    o.transform().SetPosition({0, 0, 8});
-    auto& p = o.AddComponent<ParticleSystem>();
-    p.main.loop = false;
-    p.main.startSpeed = 0;
-    p.main.startSize = 1.5f;
-    p.main.startColor = Color(1, 0.9f, 0.1f);
-    p.shape.radius = 0.01f;
-    p.emission.rateOverTime = 0;
-    p.emission.bursts = {{0, 5}};
-    p.Play();
+    Still(5, 1.5f).Play();
     view.Frame();
     ASSERT_EQ(5, view.renderer().stats().particles);
     Color c = At({0, 0, 8});
     EXPECT_GT(c.r, 0.8f);
     EXPECT_LT(c.b, 0.4f) << "a yellow particle over the blue sky";
+}
+
+// An emitter with a canvas sorting order of 3 draws over a canvas of order 1 and under one
+// of order 5, where the camera sees its particles.
+TEST_F(Picture, ParticlesWithACanvasOrderDrawBetweenTheCanvases) {
+    auto canvas = [&](int order, Color color, Vector2 size) {
+        GameObject& c = scene().CreateGameObject("Canvas");
+        c.AddComponent<Canvas>().SetSortingOrder(order);
+        GameObject& image = scene().CreateGameObject("Image", &c.transform());
+        image.AddComponent<Image>().SetColor(color);
+        RectTransform::Of(image).SetSizeDelta(size);
+    };
+    canvas(1, Color(1, 0, 0), {540, 960});
+    canvas(5, Color(0, 0, 0), {100, 100});
+    ParticleSystem& p = Still(1, 3);
+    p.particleShape = ParticleShape::Square;
+    p.canvasSortingOrder = 3;
+    p.Play();
+    view.Frame();
+    Vector2 c = Project({0, 0, 8});
+    Color over = view.At(c.x + 100, c.y);
+    EXPECT_GT(over.g, 0.8f) << "the particle over the lower canvas";
+    EXPECT_LT(ColorDistance(Color(0, 0, 0), view.At(c.x, c.y)), 0.05f) << "under the higher one";
+    EXPECT_LT(ColorDistance(Color(1, 0, 0), view.At(c.x + 250, c.y)), 0.05f) << "beside it";
+    EXPECT_EQ(1, view.renderer().stats().particles);
 }
 
 TEST_F(Picture, CanvasesDrawBySortingOrderWithTextInsideItsRectangle) {

@@ -11,11 +11,13 @@
 #include "engine/ui/Input.h"
 #include "game/combat/BulletBehaviour.h"
 #include "game/combat/BulletController.h"
+#include "game/combat/CameraController.h"
 #include "game/combat/EnemyBehaviour.h"
 #include "game/combat/EnemyController.h"
 #include "game/combat/IndicatorBehaviour.h"
 #include "game/combat/MagazineController.h"
 #include "game/combat/PlayerBehaviour.h"
+#include "game/combat/SlowMotion.h"
 #include "game/flow/LevelBehaviour.h"
 #include "tests/game/support/GameTest.h"
 
@@ -90,6 +92,63 @@ TEST_F(LevelPlay, StraightShotKillsTheOnlyEnemyAndWins) {
     world.RunFor(1);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(*outcome);
+}
+
+// The last kill slows the game down to a fifth and eases back to the full scale in real
+// time; the camera's kick ends where it started; the level is won as without it.
+TEST_F(LevelPlay, TheLastKillPlaysInSlowMotionAndEasesBackToTheFullTimeScale) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    Transform* cam = level->transform().Find("Cameras/PlayerCam");
+    ASSERT_NE(nullptr, cam);
+    Vector3 pose = cam->position();
+    world.RunFor(0.6f);
+    Swipe(0);
+    float lowest = 1, kick = 0;
+    double slowFrom = -1, backAt = -1;
+    for (int frame = 0; frame < 240 && backAt < 0; ++frame) {
+        world.Step(1 / 60.f);
+        float scale = Time::timeScale();
+        lowest = std::min(lowest, scale);
+        kick = std::max(kick, (cam->position() - pose).magnitude());
+        if (scale < 1 && slowFrom < 0) slowFrom = Time::realtimeSinceStartup();
+        if (scale == 1 && slowFrom >= 0) backAt = Time::realtimeSinceStartup();
+    }
+    EXPECT_GT(kick, 0.3f) << "the camera is kicked";
+    EXPECT_TRUE(Enemy("Enemy1")->IsDead);
+    EXPECT_NEAR(SlowMotion::kLowScale, lowest, 0.01f);
+    ASSERT_GE(backAt, 0) << "the time scale came back to 1";
+    EXPECT_NEAR(SlowMotion::kDuration, backAt - slowFrom, 2.5 / 60) << "measured in real time";
+    world.RunFor(1);
+    EXPECT_EQ(1.0f, Time::timeScale());
+    EXPECT_EQ(pose, cam->position());
+    EXPECT_EQ(std::optional<bool>(true), outcome);
+}
+
+TEST_F(LevelPlay, ALevelLeftInSlowMotionGivesTheTimeScaleBack) {
+    ASSERT_TRUE(StartLevel("Straight"));
+    world.RunFor(0.6f);
+    Swipe(0);
+    for (int frame = 0; frame < 120 && Time::timeScale() > 0.5f; ++frame)
+        world.Step(1 / 60.f);
+    ASSERT_LT(Time::timeScale(), 0.5f);
+    Destroy(*level);
+    world.Step(1 / 60.f);
+    EXPECT_EQ(1.0f, Time::timeScale());
+}
+
+TEST(SlowMotionCurve, GoesDownHoldsAndComesBackToOne) {
+    using S = SlowMotion;
+    EXPECT_EQ(1.0f, S::ScaleAt(0));
+    float down = S::ScaleAt(S::kEaseDown / 2);
+    EXPECT_LT(down, 1.0f);
+    EXPECT_GT(down, S::kLowScale);
+    EXPECT_EQ(S::kLowScale, S::ScaleAt(S::kEaseDown + S::kHold / 2));
+    float early = S::ScaleAt(S::kEaseDown + S::kHold + S::kEaseBack * 0.25f);
+    float late = S::ScaleAt(S::kEaseDown + S::kHold + S::kEaseBack * 0.75f);
+    EXPECT_LT(S::kLowScale, early);
+    EXPECT_LT(early, late);
+    EXPECT_LT(late, 1.0f);
+    EXPECT_EQ(1.0f, S::ScaleAt(S::kDuration));
 }
 
 TEST_F(LevelPlay, BulletBouncesOffTheBumperAroundTheObstacle) {
