@@ -101,7 +101,7 @@ TEST_F(LevelRules, ConfettiBatchesStartInOrderAndARelaunchRestartsTheSequence) {
     EXPECT_FALSE(Emitter("Center").isEmitting()) << "the relaunch waits its 0.3 s again";
     world.RunFor(0.2f);
     EXPECT_TRUE(Emitter("Center").isEmitting());
-    world.RunFor(1.5f);
+    world.RunFor(2);  // the last batch 0.9 s after the first, the end a second after it
     EXPECT_EQ(1, launchEnds) << "only the last sequence ends";
 }
 
