@@ -127,6 +127,10 @@ constexpr Option kOptions[] = {
          return WholeNumber<std::int64_t>(v, 1, "expected a whole number of level runs, 1 or more",
                                           o.runs, e);
      }},
+    {"--autoplay-buys", nullptr,
+     "with --autoplay: before each shot the bot buys the cheapest shop\n"
+     "item the coins pay for, and prints a line per purchase",
+     Switch<&AppOptions::autoplayBuys>},
     {"--seed", "N", "seed the game's randomness (rewards, coin bursts)",
      [](AppOptions& o, const std::string& v, std::string& e) {
          return WholeNumber<std::uint32_t>(v, 0, "expected a whole number from 0 to 4294967295",
@@ -142,16 +146,21 @@ constexpr Option kOptions[] = {
      PathOption<&AppOptions::levelFile>},
     {"--debug", "ACTION",
      "the debug options page: \"show\" opens it, \"clear-prefs\" clears the\n"
-     "stored preferences, \"level=N\" sets the level number, \"pause\"\n"
-     "opens the pause menu once the level is in play (repeatable; in\n"
-     "the window the D key opens and closes the page)",
+     "stored preferences, \"level=N\" sets the level number, \"coins=N\"\n"
+     "the coins, \"shop\" opens the shop, \"pause\" opens the pause menu\n"
+     "once the level is in play (repeatable; in the window the D key\n"
+     "opens and closes the page)",
      [](AppOptions& o, const std::string& v, std::string& e) {
          std::int32_t n = 0;
-         bool known =
-             v == "show" || v == "clear-prefs" || v == "pause" ||
-             (v.rfind("level=", 0) == 0 && ReadNumber<std::int32_t>(v.substr(6), 1, kMaxLevel, n));
+         auto numbered = [&](const char* prefix, std::int32_t least) {
+             const std::string p(prefix);
+             return v.rfind(p, 0) == 0 &&
+                    ReadNumber<std::int32_t>(v.substr(p.size()), least, kMaxLevel, n);
+         };
+         bool known = v == "show" || v == "clear-prefs" || v == "shop" || v == "pause" ||
+                      numbered("level=", 1) || numbered("coins=", 0);
          if (!known) {
-             e = "expected show, clear-prefs, pause or level=N";
+             e = "expected show, shop, pause, clear-prefs, level=N or coins=N";
              return false;
          }
          o.debugActions.push_back(v);
@@ -207,6 +216,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
     }
     if (out.runs && !out.autoplay) {
         error = "--runs needs --autoplay";
+        return false;
+    }
+    if (out.autoplayBuys && !out.autoplay) {
+        error = "--autoplay-buys needs --autoplay";
         return false;
     }
     if (out.frames && out.seconds) {

@@ -26,13 +26,15 @@ struct AppOptions {
     std::optional<double> seconds;
     bool autoplay = false;
     std::optional<std::int64_t> runs;  // with autoplay: end after this many level runs
+    bool autoplayBuys = false;         // with autoplay: the bot buys in the shop
     std::optional<std::uint32_t> seed;
     std::optional<std::int32_t> level;
     // Played alone in place of the first scene's levels, and loaded again when it changes.
     std::optional<std::filesystem::path> levelFile;
     // Windowed: the last frame is written there as a PNG when the run ends.
     std::optional<std::filesystem::path> screenshot;
-    // The debug options page: its actions, in order ("clear-prefs", "level=N", "show").
+    // The debug options page: its actions, in order ("clear-prefs", "level=N", "coins=N",
+    // "show", "shop").
     std::vector<std::string> debugActions;
 };
 

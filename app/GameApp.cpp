@@ -23,6 +23,8 @@
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/LevelRunLog.h"
 #include "game/flow/LevelStartup.h"
+#include "game/model/PlayerData.h"
+#include "game/model/ShopCatalogue.h"
 #include "game/screens/CommonUiController.h"
 #include "game/screens/DebugOptions.h"
 #include "gm/core/KorGm.h"
@@ -171,6 +173,15 @@ bool GameSession::Start() {
         Engine::Log::SetSink(std::move(shown));
         s.out << "autoplay: solved " << solutions.size() << " of " << levels.size() << " levels\n";
         s.bot.emplace(std::move(solutions));
+        if (options.autoplayBuys) {
+            // Printed after the frame, as the runs are; the purchase is stored by then.
+            s.bot->Bought = [&s](const Game::Scripts::Models::ShopItem& item) {
+                s.finishedRuns +=
+                    "bought " + item.id + " price " + std::to_string(item.price) + " coins " +
+                    std::to_string(Game::Scripts::Models::PlayerData::Instance().CurrencyAmount()) +
+                    '\n';
+            };
+        }
     }
 
     Engine::World& world = s.world.emplace();

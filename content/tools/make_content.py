@@ -228,7 +228,7 @@ def bullet():
     return {"name": "Bullet", "tag": tag("Bullet"), "layer": BULLET_LAYER, "components": [
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
         {"type": "SphereCollider", "isTrigger": True, "radius": 0.15},
-        {"type": "BulletBehaviour", "_speed": 20}],
+        {"type": "BulletBehaviour", "_speed": 20}, {"type": "TrailLook", "_trail": "Trail"}],
         "children": [
             part("Ball", "Sphere", "#FFE14D", scale=(0.34, 0.34, 0.34), _Emission=0.8),
             {"name": "Trail", "components": [
@@ -433,6 +433,9 @@ def player():
     rig, paths = character("Figure", "#FFD6B8", "#3A86FF", "#1D3557", gun=True)
     components.append(motion(paths, {"Idle": "Idle", "AimingIdle": "Aim", "Gunplay": "Shoot",
                                      "Run": "Run"}, aim="AimTarget"))
+    # The shirt and the ring under the feet wear the shop's colour.
+    shirt = ["Figure/Rig/Torso", "Figure/Rig/ArmL/Sleeve", "Figure/Rig/ArmR/Sleeve", "Ring"]
+    components.append({"type": "CharacterLook", "_parts": shirt})
     return {"name": "Player", "layer": PLAYER_LAYER, "position": [0, 0, 0], "components": components,
             "children": [
                 {"name": "Figure", "layer": PLAYER_LAYER, "position": [0, 1.3, 0],
@@ -964,7 +967,8 @@ def in_game_panel():
     level_text["components"][0] = rect((0, 1), (1, 1), position=(0, LEVEL_ROW), size=(-40, 56))
     return view("InGamePanel", [full_rect()], {"_levelText": "LevelText", "_magazine": "Magazine",
                                               "_pauseButton": "PauseButton"},
-                [level_text, magazine_node, coin_counter("CoinBar"), pause_button()])
+                [level_text, magazine_node, coin_counter("CoinBar"), pause_button(),
+                 shop_button((1, 0), (-95, 60), {"_whileAiming": True})])
 
 
 def pause_button():
@@ -1029,6 +1033,8 @@ def game_over_panel():
         card("Card", size, (0, 10), children=[reward]),
         outcome("Victory", "LEVEL COMPLETE", "ClaimButton", "CLAIM", "#2EBD59"),
         outcome("Defeat", "LEVEL FAILED", "RetryButton", "RETRY", "#E0533D"),
+        shop_button((0.5, 0.5), (0, -300),
+                    {"_until": ["Victory/ClaimButton", "Defeat/RetryButton"]}),
         coin_icon("ScoreCoin", (-62, 30), 64),
         label("Score", "0", (58, 30), size=(160, 80), font=56, align="MiddleLeft"),
         {"name": "Coins", "components": [
@@ -1077,6 +1083,51 @@ def consent_overlay():
         button("LaterButton", "LATER", (0, -260), "#555555")])
 
 
+# The shop ------------------------------------------------------------------------------------
+
+def shop_button(anchor, position, settings):
+    """The button that opens the shop, on a panel: ShopButton says when it takes a press and
+    greys its face when it does not."""
+    node = button("ShopButton", "SHOP", position, "#F4A261", size=(150, 64), font=28)
+    node["components"][0] = rect(anchor, position=position, size=(150, 64))
+    node["components"].append({"type": "ShopButton", "_face": "ShopButton/Face/Top",
+                               **settings})
+    return node
+
+
+def shop_row():
+    """A line of the shop, instantiated per item of content/shop/Items.json."""
+    return {"name": "ShopRow", "components": [
+        rect((0.5, 1), position=(0, 0), size=(460, 58), pivot=(0.5, 1)),
+        rounded([1, 1, 1, 0.07]),
+        {"type": "ShopRow", "_swatch": "Swatch", "_name": "Name", "_button": "Action",
+         "_caption": "Action/Caption"}],
+        "children": [
+            {"name": "Swatch", "components": [
+                rect(position=(-196, 0), size=(44, 44)),
+                {"type": "Image", "color": "#FFFFFF", "sprite": "sprites/Disc.png",
+                 "raycastTarget": False}]},
+            label("Name", "", (-40, 0), size=(220, 56), font=24, align="MiddleLeft"),
+            {"name": "Action", "components": [
+                rect(position=(145, 0), size=(150, 48)), rounded("#2EBD59", raycast=True),
+                {"type": "Button", "targetGraphic": "Action"}, sound("button", "press", 0.6)],
+             "children": [label("Caption", "", size=(150, 48), font=24)]}]}
+
+
+def shop_popup():
+    size = (500, 880)
+    settings = {"_row": "UI/Game/ShopRow", "_rows": "Rows", "_coinsText": "Coins/Amount",
+                "_rowHeight": 64, "CloseButton": "Close", **OPENING}
+    return view("ShopPopup", [rect(size=size)], settings, [
+        card("Card", size, pop_in=False),
+        label("Title", "SHOP", (0, 390), font=44),
+        {"name": "Coins", "components": [rect(position=(0, 335), size=(200, 50))], "children": [
+            coin_icon("Icon", (-50, 0), 40),
+            label("Amount", "0", (25, 0), size=(120, 50), font=30)]},
+        {"name": "Rows", "components": [rect(position=(0, 295), size=(460, 0))]},
+        button("Close", "CLOSE", (0, -370), "#555555")])
+
+
 # The managers of the navigation, by the group of objects that holds their views.
 MANAGERS = {"Panels": "PanelManager", "Popups": "PopupManager", "Overlays": "OverlayManager"}
 
@@ -1087,7 +1138,8 @@ def views():
     list: a view is listed under its object's name."""
     return {"Panels": [("game", loading_panel()), ("game", in_game_panel()),
                        ("game", game_over_panel())],
-            "Popups": [("common", update_required_popup()), ("game", pause_popup())],
+            "Popups": [("common", update_required_popup()), ("game", pause_popup()),
+                       ("game", shop_popup())],
             "Overlays": [("common", overlay("LoadingOverlay", "...")),
                          ("common", overlay("NoInternetOverlay", "No internet connection")),
                          ("common", consent_overlay()), ("game", debug_options())]}
@@ -1167,7 +1219,8 @@ def main():
     for node in shipped + [stress()]:
         write(CONTENT / "levels" / (node["name"] + ".json"), node)
     placed = views()
-    screens = {"game": {"Navigation": navigation(placed), "Cover": cover()}, "common": {}}
+    screens = {"game": {"Navigation": navigation(placed), "Cover": cover(),
+                        "ShopRow": shop_row()}, "common": {}}
     for entries in placed.values():
         for folder, node in entries:
             screens[folder][node["name"]] = node

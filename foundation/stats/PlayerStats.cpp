@@ -3,6 +3,7 @@
 #include <locale>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/platform/DateTime.h"
@@ -205,6 +206,23 @@ void PlayerStats::SaveDirtyStats() {
         if (saved)
             Log.Debug(" " + key + " stat saved as " + StatText::TypeName(type),
                       "SaveTimerCoroutine");
+    }
+}
+
+void PlayerStats::SaveNow(std::initializer_list<std::string_view> statKeys) {
+    std::vector<std::pair<std::string, BaseStat*>> stats;
+    for (std::string_view key : statKeys) {
+        try {
+            stats.emplace_back(std::string(key), &Lookup(key));
+        } catch (...) {
+            ReportMissing(key);
+            throw;
+        }
+    }
+    Engine::Preferences::Batch together(Engine::Preferences::Shared());
+    for (const auto& [key, stat] : stats) {
+        SaveToPrefs(key, stat->GetStatType());
+        stat->SetIsDirty(false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -82,6 +83,10 @@ public:
     // Writes every dirty stat to the preferences now, in one transaction; nothing while saves
     // are held.
     static void SaveDirtyStats();
+    // Writes these stats to the preferences now, in one transaction, even while saves are
+    // held: for changes that must reach the disk together and at once (a purchase and the
+    // balance that paid for it). Undeclared keys fail as Get, before anything is written.
+    static void SaveNow(std::initializer_list<std::string_view> statKeys);
     // Holds every save (periodic, pause, quit, explicit) until SaveHeld, so that stats that
     // change some time apart but belong together (a level run's reward and its level advance)
     // reach the preferences together.

@@ -12,6 +12,7 @@
 #include "game/combat/PlayerBehaviour.h"
 #include "game/flow/InGameController.h"
 #include "game/flow/LevelBehaviour.h"
+#include "game/model/Shop.h"
 #include "game/screens/GameOverPanel.h"
 #include "navigation/Nav.h"
 
@@ -114,7 +115,21 @@ void AutoplayBot::Watch() {
     // counts as available once it has stayed so for a few frames; and a touch must reach the
     // game, not a cover or a panel above it.
     _readyFrames = player && player->InputAvailable() && TouchReachesGame() ? _readyFrames + 1 : 0;
-    if (_readyFrames >= 6) StartShot();
+    if (_readyFrames < 6) return;
+    if (Bought) BuyCheapest();
+    StartShot();
+}
+
+void AutoplayBot::BuyCheapest() {
+    Scripts::Models::Shop shop = Scripts::Models::Shop::Shipped();
+    const Scripts::Models::ShopItem* cheapest = nullptr;
+    for (const Scripts::Models::ShopItem& item : shop.Catalogue().Items()) {
+        if (shop.Owns(item) || !shop.CanAfford(item)) continue;
+        if (!cheapest || item.price < cheapest->price) cheapest = &item;
+    }
+    if (cheapest && shop.Buy(*cheapest) == Scripts::Models::PurchaseResult::Bought) {
+        Bought(*cheapest);
+    }
 }
 
 void AutoplayBot::StartShot() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@
 
 namespace Game::Scripts::Behaviours {
 class LevelBehaviour;
+}
+namespace Game::Scripts::Models {
+struct ShopItem;
 }
 namespace Game::Scripts::Screens {
 class GameOverPanelParams;
@@ -35,6 +39,10 @@ class AutoplayBot {
 public:
     explicit AutoplayBot(Solutions solutions);
 
+    // When set, before each shot the bot buys the cheapest item of the shop the coins pay
+    // for (through the shop's own purchase) and tells this of it once it is stored.
+    std::function<void(const Scripts::Models::ShopItem& item)> Bought;
+
     void BeforeFrame();
 
 private:
@@ -46,6 +54,7 @@ private:
 
     void Watch();
     void StartShot();
+    void BuyCheapest();
     bool PressGameOverButton();
     int DeadRunTriggers() const;
 

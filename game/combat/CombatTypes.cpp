@@ -12,6 +12,7 @@
 #include "game/combat/PlayerBehaviour.h"
 #include "game/combat/PowerUpBehaviour.h"
 #include "game/combat/PowerUpController.h"
+#include "game/combat/ShopLooks.h"
 
 namespace Game {
 
@@ -36,6 +37,8 @@ void RegisterCombatTypes() {
     RegisterComponent<PowerUpBehaviour>("PowerUpBehaviour");
     RegisterComponent<PowerUpController>("PowerUpController");
     RegisterComponent<CameraController>("CameraController");
+    RegisterComponent<CharacterLook>("CharacterLook");
+    RegisterComponent<TrailLook>("TrailLook");
 }
 
 }  // namespace Game

@@ -27,6 +27,9 @@ struct Declaration final : System {
         stats->Add<BoolStat>(StatKeys::FirstLevelCompleted, false);
         stats->Add<BoolStat>(StatKeys::Vibration, true);
         stats->Add<BoolStat>(StatKeys::Sound, true);
+        stats->Add<StringStat>(StatKeys::OwnedItems, "");
+        stats->Add<StringStat>(StatKeys::EquippedColour, "");
+        stats->Add<StringStat>(StatKeys::EquippedTrail, "");
     }
     std::shared_ptr<Plugins::VelStats::StatMap> stats =
         std::make_shared<Plugins::VelStats::StatMap>();
@@ -77,6 +80,27 @@ bool PlayerData::Sound() const {
 void PlayerData::SetSound(bool value) {
     PlayerStats::Set<bool>(StatKeys::Sound, value);
     Engine::Audio::SetMuted(!value);
+}
+
+std::string PlayerData::OwnedItems() const {
+    return PlayerStats::Get<std::string>(StatKeys::OwnedItems);
+}
+void PlayerData::SetOwnedItems(const std::string& value) {
+    PlayerStats::Set<std::string>(StatKeys::OwnedItems, value);
+}
+
+std::string PlayerData::EquippedColour() const {
+    return PlayerStats::Get<std::string>(StatKeys::EquippedColour);
+}
+void PlayerData::SetEquippedColour(const std::string& value) {
+    PlayerStats::Set<std::string>(StatKeys::EquippedColour, value);
+}
+
+std::string PlayerData::EquippedTrail() const {
+    return PlayerStats::Get<std::string>(StatKeys::EquippedTrail);
+}
+void PlayerData::SetEquippedTrail(const std::string& value) {
+    PlayerStats::Set<std::string>(StatKeys::EquippedTrail, value);
 }
 
 }  // namespace Game::Scripts::Models

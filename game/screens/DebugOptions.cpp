@@ -8,8 +8,10 @@
 #include "game/flow/CrossfadeBehaviour.h"
 #include "game/model/GameContentTypes.h"
 #include "game/model/PlayerData.h"
+#include "game/model/Shop.h"
 #include "game/screens/DebugOptionsPage.h"
 #include "game/screens/PausePopup.h"
+#include "game/screens/ShopPopup.h"
 #include "navigation/Nav.h"
 
 namespace Game::DebugOptions {
@@ -25,7 +27,11 @@ void ClearPreferences() {
     player.SetFirstLevelCompleted(false);
     player.SetVibration(true);
     player.SetSound(true);
+    player.SetOwnedItems("");
+    player.SetEquippedColour("");
+    player.SetEquippedTrail("");
     PlayerStats::SaveDirtyStats();
+    Scripts::Models::Shop::LookChanged.Raise();
 }
 
 std::int32_t Level() {
@@ -48,19 +54,37 @@ bool LevelShowing() {
            !cover->gameObject().activeSelf();
 }
 
+// The number after the prefix of "prefix=N", when it is one and at least `least`.
+std::optional<std::int32_t> Numbered(std::string_view action, std::string_view prefix,
+                                     std::int32_t least) {
+    if (action.rfind(prefix, 0) != 0) return std::nullopt;
+    std::string_view digits = action.substr(prefix.size());
+    std::int32_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || end != digits.data() + digits.size() || n < least) {
+        return std::nullopt;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::optional<std::string> Run(std::string_view action) {
     if (action == "clear-prefs") {
         ClearPreferences();
     } else if (action.rfind("level=", 0) == 0) {
-        std::string_view digits = action.substr(6);
-        std::int32_t level = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), level);
-        if (ec != std::errc() || end != digits.data() + digits.size() || level < 1) {
-            return std::nullopt;
-        }
-        SetLevel(level);
+        std::optional<std::int32_t> level = Numbered(action, "level=", 1);
+        if (!level) return std::nullopt;
+        SetLevel(*level);
+    } else if (action.rfind("coins=", 0) == 0) {
+        std::optional<std::int32_t> coins = Numbered(action, "coins=", 0);
+        if (!coins) return std::nullopt;
+        PlayerData::Instance().SetCurrencyAmount(*coins);
+        PlayerStats::SaveDirtyStats();
+        return "coins " + std::to_string(*coins);
+    } else if (action == "shop") {
+        KorvexCoroutine::CoroutineController::DoAfterCondition(
+            [] { return LevelShowing() && Scripts::Views::ShopPopup::OpenShop(); }, {});
     } else if (action == "show") {
         // The page itself, where the scene has one.
         if (KorvexNavigation::OverlayManager* overlays = KorvexNavigation::Nav::Overlay()) {

@@ -16,9 +16,9 @@ std::int32_t Level();
 void SetLevel(std::int32_t level);
 
 // Runs one action: "show" opens the page (when the scene has the navigation), "clear-prefs" and
-// "level=N" act as its buttons do, "pause" opens the pause menu once the level is in play (for
-// a picture of it). Returns what the page then shows ("level 3"), or nothing for an unknown
-// action.
+// "level=N" act as its buttons do, "coins=N" stores the coin balance, "shop" and "pause" open
+// the shop and the pause menu once the level is in play (for a picture of them). Returns what
+// the page then shows ("level 3", "coins 500"), or nothing for an unknown action.
 std::optional<std::string> Run(std::string_view action);
 
 }  // namespace Game::DebugOptions

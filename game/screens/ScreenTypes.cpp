@@ -11,6 +11,8 @@
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/PausePopup.h"
 #include "game/screens/PopInEffect.h"
+#include "game/screens/ShopButton.h"
+#include "game/screens/ShopPopup.h"
 #include "game/screens/SuccessWordsElement.h"
 
 namespace Game {
@@ -36,6 +38,9 @@ void RegisterScreenTypes() {
     RegisterComponent<UpdateRequiredPopup>();
     RegisterComponent<Scripts::Views::Popups::PausePopup>();
     RegisterComponent<Scripts::Views::DebugOptionsPage>();
+    RegisterComponent<Scripts::Views::ShopPopup>();
+    RegisterComponent<Scripts::Views::ShopRow>("ShopRow");
+    RegisterComponent<Scripts::Views::ShopButton>("ShopButton");
     ComponentTypes::Register<Scripts::Views::DebugOptionsKey>("DebugOptionsKey");
 }
 

@@ -12,13 +12,39 @@ using App::AppOptions;
 TEST(AppOptions, EveryOptionIsRead) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(App::ParseOptions({"--content-dir", "/c",         "--data-dir",      "/d",
-                                   "--debug-log",   "--gm-url",   "https://gm.test", "--gm-ca",
-                                   "/ca.pem",       "--headless", "--realtime",      "--seconds",
-                                   "2.5",           "--autoplay", "--seed",          "7",
-                                   "--level",       "12",         "--debug",         "clear-prefs",
-                                   "--debug",       "level=3",    "--runs",          "4",
-                                   "--gm-config",   "/g.json",    "--gm-template",   "/t.json"},
+    ASSERT_TRUE(App::ParseOptions({"--content-dir",
+                                   "/c",
+                                   "--data-dir",
+                                   "/d",
+                                   "--debug-log",
+                                   "--gm-url",
+                                   "https://gm.test",
+                                   "--gm-ca",
+                                   "/ca.pem",
+                                   "--headless",
+                                   "--realtime",
+                                   "--seconds",
+                                   "2.5",
+                                   "--autoplay",
+                                   "--seed",
+                                   "7",
+                                   "--level",
+                                   "12",
+                                   "--debug",
+                                   "clear-prefs",
+                                   "--debug",
+                                   "level=3",
+                                   "--runs",
+                                   "4",
+                                   "--gm-config",
+                                   "/g.json",
+                                   "--gm-template",
+                                   "/t.json",
+                                   "--autoplay-buys",
+                                   "--debug",
+                                   "coins=0",
+                                   "--debug",
+                                   "shop"},
                                   o, error))
         << error;
     EXPECT_EQ("/c", o.contentDir->string());
@@ -33,7 +59,9 @@ TEST(AppOptions, EveryOptionIsRead) {
     EXPECT_EQ(4, *o.runs);
     EXPECT_EQ(7u, *o.seed);
     EXPECT_EQ(12, *o.level);
-    EXPECT_EQ((std::vector<std::string>{"clear-prefs", "level=3"}), o.debugActions);
+    EXPECT_TRUE(o.autoplayBuys);
+    EXPECT_EQ((std::vector<std::string>{"clear-prefs", "level=3", "coins=0", "shop"}),
+              o.debugActions);
 }
 
 TEST(AppOptions, BadArgumentsAreRefusedNamingTheArgument) {
@@ -52,6 +80,8 @@ TEST(AppOptions, BadArgumentsAreRefusedNamingTheArgument) {
           Case{{"--debug", "level=zero"}, "--debug level=zero"},
           Case{{"--frames", "5", "--seconds", "1"}, "exclude each other"},
           Case{{"--runs", "2"}, "--runs needs --autoplay"},
+          Case{{"--autoplay-buys"}, "--autoplay-buys needs --autoplay"},
+          Case{{"--debug", "coins=-1"}, "--debug coins=-1"},
           Case{{"--fly"}, "unknown argument --fly"}}) {
         AppOptions o;
         std::string error;

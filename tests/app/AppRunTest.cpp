@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -366,6 +367,88 @@ TEST_F(App, AKilledRunLosesNoFinishedLevelRunAndPaysNoRewardTwice) {
         before = after;
     }
     EXPECT_GE(printedRuns, 12) << "every kill came after a finished run";
+}
+
+}  // namespace
+
+namespace {
+
+// A headless autoplay run that also buys in the shop before each shot (a catalogue of
+// thousands of items at twice a run's reward, so that a purchase comes every other run, tens
+// of them a second, and the items last all the kills) is killed with
+// SIGKILL at random moments and started again on the same data folder. After every kill each
+// printed purchase is on disk, at most one more whose line the kill cut, and the coins add up:
+// the printed runs' balance changes (rewards less the purchases within them), less the
+// purchases after the last printed run, plus at most the reward of one run whose line the kill
+// cut. A purchase that took the coins without the item, or the item without the coins, is off
+// by its price.
+TEST_F(App, AKilledPurchaseLosesNeitherTheCoinsNorTheItem) {
+    const std::filesystem::path content = TwoLevelContent();
+    ASSERT_FALSE(content.empty());
+    constexpr int kPrice = 300;
+    {
+        std::ofstream items(content / "shop" / "Items.json");
+        items << R"({"items": [{"id": "free", "kind": "colour", "name": "Free", "price": 0,)"
+              << R"( "color": "#FFFFFF"})";
+        for (int i = 0; i < 3000; ++i) {
+            items << R"(, {"id": "c)" << i << R"(", "kind": "colour", "name": "C", "price": )"
+                  << kPrice << R"(, "color": "#FF0000"})";
+        }
+        items << "]}";
+    }
+    const std::filesystem::path data = scratch.path() / "data";
+    const std::filesystem::path out = scratch.path() / "out.txt";
+    auto count = [](const std::string& owned) {
+        return owned.empty() ? 0
+                             : 1 + static_cast<int>(std::count(owned.begin(), owned.end(), ','));
+    };
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> delayMs(0, 1500);
+    int coinsBefore = 0, itemsBefore = 0, printedPurchases = 0;
+    for (int kill = 0; kill < 10; ++kill) {
+        const double delay = delayMs(random) / 1000.0;
+        Result r =
+            RunApp("--headless --autoplay --autoplay-buys --content-dir " + content.string() +
+                       " --data-dir " + data.string() + " >" + out.string() +
+                       " & pid=$!; for i in $(seq 1200); do grep -q " + "'^bought ' " +
+                       out.string() + " && break; sleep 0.1; done; sleep " + std::to_string(delay) +
+                       "; kill -KILL $pid; wait $pid; cat " + out.string(),
+                   scratch.path());
+        Engine::Preferences prefs(data);
+        const std::string owned = prefs.GetString("OwnedItems", "");
+        const int coins = prefs.GetInt("CurrencyAmount", 0);
+        int runChanges = 0, boughtSinceRun = 0, bought = 0;
+        std::istringstream lines(r.out);
+        for (std::string l; std::getline(lines, l);) {
+            char id[32], name[64], result[8];
+            int price = 0, balance = 0, level = 0, shots = 0, change = 0;
+            if (std::sscanf(l.c_str(), "bought %31s price %d coins %d", id, &price, &balance) ==
+                3) {
+                ++bought;
+                ++boughtSinceRun;
+                EXPECT_NE(std::string::npos, ("," + owned + ",").find("," + std::string(id) + ","))
+                    << "kill " << kill << ": a printed purchase is not stored: " << id;
+            } else if (std::sscanf(l.c_str(), "level %d %63s %7s shots %d coins %d", &level, name,
+                                   result, &shots, &change) == 5) {
+                runChanges += change;
+                boughtSinceRun = 0;
+            }
+        }
+        printedPurchases += bought;
+        const int unprinted = count(owned) - itemsBefore - bought;
+        ASSERT_TRUE(unprinted == 0 || unprinted == 1)
+            << "kill " << kill << ": " << count(owned) - itemsBefore << " items stored, " << bought
+            << " printed\n"
+            << r.out;
+        const int extra =
+            coins - (coinsBefore + runChanges - kPrice * (boughtSinceRun + unprinted));
+        EXPECT_TRUE(extra == 0 || (extra >= 100 && extra <= 199))
+            << "kill " << kill << ": coins " << coins << ", off by " << extra << "\n"
+            << r.out;
+        coinsBefore = coins;
+        itemsBefore = count(owned);
+    }
+    EXPECT_GE(printedPurchases, 10) << "every kill came after a purchase";
 }
 
 }  // namespace

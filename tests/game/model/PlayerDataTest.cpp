@@ -39,7 +39,8 @@ TEST_F(PlayerDataTest, DeclaresThePlayersStatsInOrder) {
     for (const auto& [key, stat] : *PlayerData::Stats())
         keys.push_back(key);
     EXPECT_EQ((std::vector<std::string>{"CurrencyAmount", "PlayerLevel", "FirstLevelCompleted",
-                                        "Vibration", "Sound"}),
+                                        "Vibration", "Sound", "OwnedItems", "EquippedColour",
+                                        "EquippedTrail"}),
               keys);
     EXPECT_EQ("CurrencyAmount", StatKeys::CurrencyAmount);
     EXPECT_EQ("PlayerLevel", StatKeys::PlayerLevel);

@@ -6,11 +6,16 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/effects/MeshRenderer.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/effects/RenderSettings.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/stats/PlayerStats.h"
 #include "game/combat/BulletBehaviour.h"
 #include "game/combat/BulletController.h"
+#include "game/model/PlayerData.h"
+#include "game/model/Shop.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/game/support/GameTest.h"
 
@@ -53,6 +58,15 @@ protected:
         GameObject* o = Find(path);
         EXPECT_NE(nullptr, o) << path;
         return o ? o->transform().position() : Vector3::zero();
+    }
+    // Draws frames until a bullet is in flight, for at most half a second; false if none flies.
+    bool DrawUntilABulletFlies() {
+        for (int i = 0; i < 30; ++i) {
+            view->Frame();
+            BulletController* bullets = BulletController::Instance();
+            if (bullets && !bullets->ActiveBullets.empty()) return true;
+        }
+        return false;
     }
     // The material's colour of the object at the path.
     Color ColorOf(const char* path) {
@@ -122,13 +136,7 @@ TEST_F(LevelPicture, ADragShowsTheAimDashesAndAReleaseFiresABulletWithATrail) {
     EXPECT_GE(shownDashes, 4) << "dashes of colour " << dash.r << "," << dash.g << "," << dash.b;
 
     Input::QueuePointerUp({c.x + 60, c.y});
-    bool flying = false;
-    for (int i = 0; i < 30 && !flying; ++i) {
-        view->Frame();
-        flying =
-            BulletController::Instance() && !BulletController::Instance()->ActiveBullets.empty();
-    }
-    ASSERT_TRUE(flying);
+    ASSERT_TRUE(DrawUntilABulletFlies());
     for (int i = 0; i < 20; ++i)  // out past the character
         view->Frame();
     EXPECT_GT(view->renderer().stats().particles, 3) << "the bullet's trail";
@@ -189,3 +197,63 @@ TEST_F(LevelPicture, AShotEnemyTakesItsRingAlongWhenItIsFlungAway) {
 }
 
 }  // namespace
+
+namespace {
+
+using Game::Scripts::Models::Shop;
+
+// Pixels around a point of the world that pass the test.
+template <class Test>
+int Around(TestSupport::OffscreenRenderer& view, Vector2 p, Test test) {
+    int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    return view.Count(x - 6, y - 6, x + 6, y + 6, test);
+}
+
+}  // namespace
+
+// The colour and the trail bought in the shop are what the picture shows: a red shirt, and
+// behind the bullet orange-red particles instead of the free trail's yellow; wearing the free
+// colour again turns the shirt blue within a frame.
+TEST_F(LevelPicture, TheWornColourAndTrailAreDrawnAndAChangeShowsAtOnce) {
+    Engine::Preferences::OpenShared(dataDir.path());
+    Plugins::VelStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
+    Game::Scripts::Models::PlayerData::Instance().SetCurrencyAmount(5000);
+    Shop shop = Shop::Shipped();
+    const auto* crimson = shop.Catalogue().Find("crimson");
+    const auto* ember = shop.Catalogue().Find("ember");
+    ASSERT_TRUE(crimson && ember);
+    shop.Buy(*crimson);
+    shop.Buy(*ember);
+    ASSERT_TRUE(StartLevel("Straight"));
+    Settle();
+    auto red = [](Color c) { return c.r > c.b + 0.3f && c.r > c.g + 0.3f; };
+    auto blue = [](Color c) { return c.b > c.r + 0.25f && c.b > c.g + 0.1f; };
+    EXPECT_GT(Around(*view, Project(WorldOf("Player/Figure/Rig/Torso")), red), 40);
+    EXPECT_EQ(0, Around(*view, Project(WorldOf("Player/Figure/Rig/Torso")), blue));
+
+    Vector2 c = Centre();
+    Input::QueuePointerDown(c);
+    view->Frame();
+    Input::QueuePointerMove({c.x + 30, c.y});
+    view->Frame();
+    Input::QueuePointerUp({c.x + 30, c.y});
+    ASSERT_TRUE(DrawUntilABulletFlies());
+    for (int i = 0; i < 15; ++i)
+        view->Frame();
+    GameObject& bullet = BulletController::Instance()->ActiveBullets.front()->gameObject();
+    auto* trail = bullet.GetComponentInChildren<ParticleSystem>();
+    ASSERT_NE(nullptr, trail);
+    ASSERT_GT(trail->particleCount(), 3);
+    int reddish = 0, yellowish = 0;
+    for (const Particle& p : trail->particles()) {
+        Color at = At(p.position);
+        reddish += at.r > 0.6f && at.g < at.r - 0.25f;
+        yellowish += at.r > 0.6f && at.g > 0.6f && at.b < 0.45f;
+    }
+    EXPECT_GT(reddish, trail->particleCount() / 3) << yellowish << " yellow";
+    EXPECT_LT(yellowish, reddish);
+
+    ASSERT_TRUE(shop.Equip(*shop.Catalogue().Find("classic")));
+    view->Frame();
+    EXPECT_GT(Around(*view, Project(WorldOf("Player/Figure/Rig/Torso")), blue), 40);
+}

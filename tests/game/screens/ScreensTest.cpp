@@ -26,6 +26,7 @@
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/MovingCoinAnimator.h"
+#include "game/screens/ShopPopup.h"
 #include "navigation/Nav.h"
 #include "tests/game/support/GameTest.h"
 
@@ -215,6 +216,7 @@ TEST_F(Screens, EveryViewIsDefinedUnderTheNameItsClassGivesIt) {
     EXPECT_EQ("", DefinedAs<InGamePanel>(panels, InGamePanel::TypeName));
     EXPECT_EQ("", DefinedAs<GameOverPanel>(panels, GameOverPanel::TypeName));
     EXPECT_EQ("", DefinedAs<UpdateRequiredPopup>(popups, UpdateRequiredPopup::TypeName));
+    EXPECT_EQ("", DefinedAs<Views::ShopPopup>(popups, Views::ShopPopup::TypeName));
     EXPECT_EQ("", DefinedAs<LoadingOverlay>(overlays, LoadingOverlay::TypeName));
     EXPECT_EQ("", DefinedAs<NoInternetOverlay>(overlays, NoInternetOverlay::TypeName));
     EXPECT_EQ("",
