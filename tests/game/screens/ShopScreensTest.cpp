@@ -6,6 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/stats/PlayerStats.h"
 #include "game/combat/BulletController.h"
@@ -48,6 +50,15 @@ protected:
         Engine::Transform* button = view ? view->transform().Find("ShopButton") : nullptr;
         return button ? button->gameObject().GetComponent<ShopButton>() : nullptr;
     }
+    // A press and release on the button's middle, as a finger makes it.
+    void Touch(Engine::Button& button) {
+        Engine::Rect r = Engine::RectTransform::Of(button.gameObject()).screenRect();
+        Engine::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+        Engine::Input::QueuePointerDown(centre);
+        world.Step(1 / 60.f);
+        Engine::Input::QueuePointerUp(centre);
+        world.Step(1 / 60.f);
+    }
     static std::string Caption(const ShopPopup& shop, const char* id) {
         ShopRow* row = shop.RowOf(id);
         return row && row->Caption() ? row->Caption()->text() : "<no row>";
@@ -79,7 +90,7 @@ TEST_F(ShopScreens, TheShopShowsWhatTheCoinsBuyAndAPressBuysOrWears) {
     EXPECT_EQ("900", Caption(*shop, "mint"));
     EXPECT_FALSE(Pressable(*shop, "mint")) << "too few coins";
 
-    shop->RowOf("crimson")->ActionButton()->onClick.Raise();
+    Touch(*shop->RowOf("crimson")->ActionButton());
     EXPECT_EQ(50, PlayerData::Instance().CurrencyAmount());
     EXPECT_EQ("WORN", Caption(*shop, "crimson"));
     EXPECT_EQ("WEAR", Caption(*shop, "classic"));
@@ -112,6 +123,18 @@ TEST_F(ShopScreens, TheShopButtonsOpenTheShopOnlyWhenAPurchaseCannotMeetAShotOrA
         ready = inGame->Available();
     }
     ASSERT_TRUE(ready) << "the character stands aiming";
+    // Opened and used by touches, as a player does: the shop over the level, a row bought.
+    PlayerData::Instance().SetCurrencyAmount(500);
+    Touch(*inGame->gameObject().GetComponent<Engine::Button>());
+    auto* shop = dynamic_cast<ShopPopup*>(Nav::Popup()->ActiveView());
+    ASSERT_NE(nullptr, shop);
+    Touch(*shop->RowOf("crimson")->ActionButton());
+    EXPECT_EQ(50, PlayerData::Instance().CurrencyAmount()) << "bought by a touch on its row";
+    Touch(*shop->CloseButton);
+    EXPECT_EQ(nullptr, Nav::Popup()->ActiveView());
+    // A drag in the first frames after the close is not taken (the dimming fades meanwhile).
+    for (int i = 0; i < 60; ++i)
+        world.Step(1 / 60.f);
     Swipe(40);
     bool flying = false;
     for (int i = 0; i < 60 && !flying; ++i) {
