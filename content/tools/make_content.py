@@ -965,9 +965,11 @@ def in_game_panel():
     level_text = label("LevelText", "", (0, LEVEL_ROW), anchor=(0.5, 1), size=(440, 56),
                        font=36)
     level_text["components"][0] = rect((0, 1), (1, 1), position=(0, LEVEL_ROW), size=(-40, 56))
+    # A plate under the name keeps it readable over the brightest skies.
+    plate = pill("LevelPlate", (250, 52), (0.5, 1), (0, LEVEL_ROW), [])
     return view("InGamePanel", [full_rect()], {"_levelText": "LevelText", "_magazine": "Magazine",
                                               "_pauseButton": "PauseButton"},
-                [level_text, magazine_node, coin_counter("CoinBar"), pause_button(),
+                [plate, level_text, magazine_node, coin_counter("CoinBar"), pause_button(),
                  shop_button((1, 0), (-95, 60), {"_whileAiming": True})])
 
 
