@@ -885,7 +885,7 @@ def darker(color, by=0.72):
 
 def button(name, caption, position, color, size=(260, 80), font=30):
     """A button: the rectangle that takes the press, and its face (a rounded top on a darker
-    lip, the caption on it) that sinks while pressed."""
+    lip, the caption on it) that sinks while pressed and dims while it takes no press."""
     w, h = size
     face = {"name": "Face", "components": [rect(size=size)], "children": [
         shadow(size, offset=(0, -10), strength=0.35),
@@ -894,7 +894,8 @@ def button(name, caption, position, color, size=(260, 80), font=30):
         {"name": "Shine", "components": [rect((0, 1), (1, 1), position=(0, -h * 0.16),
                                               size=(-16, h * 0.22)),
                                          rounded([1, 1, 1, 0.12])]},
-        label("Caption", caption, size=size, font=font)]}
+        label("Caption", caption, size=size, font=font),
+        {"name": "Dim", "components": [full_rect(), rounded([0.05, 0.06, 0.12, 0])]}]}
     return {"name": name, "components": [
         rect(position=position, size=size), {"type": "Image", "color": [0, 0, 0, 0]},
         {"type": "Button"}, {"type": "ButtonPressEffect"}, sound("button", "press", 0.6)],

@@ -33,7 +33,8 @@ void CameraController::OnLastKill(Engine::Vector3 direction) {
 }
 
 void CameraController::Update() {
-    _slowMotion.Advance(Engine::Time::unscaledDeltaTime());
+    // The game's pause holds the slow motion where it is, for the resume.
+    if (!Engine::Time::paused()) _slowMotion.Advance(Engine::Time::unscaledDeltaTime());
     if (!Input::GetKeyDown(KeyCode::C)) return;
     if (_secondCam) _secondCam->gameObject().SetActive(_firstCamEnabled);
     if (_playerCam) _playerCam->gameObject().SetActive(!_firstCamEnabled);

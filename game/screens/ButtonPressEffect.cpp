@@ -7,12 +7,15 @@
 #include "engine/math/Vector3.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 namespace Game::Scripts::Views::Elements {
 
 void ButtonPressEffect::Awake() {
     _button = gameObject().GetComponent<Engine::Button>();
     _face = transform().Find("Face");
+    Engine::Transform* dim = _face ? _face->Find("Dim") : nullptr;
+    _dim = dim ? dim->gameObject().GetComponent<Engine::Image>() : nullptr;
 }
 
 void ButtonPressEffect::OnDisable() {
@@ -23,6 +26,11 @@ void ButtonPressEffect::OnDisable() {
 
 void ButtonPressEffect::Update() {
     float dt = Engine::Time::unscaledDeltaTime();
+    if (_dim && _button) {
+        Engine::Color c = _dim->color();
+        c.a = _button->interactable() ? 0 : _dimAlpha;
+        _dim->SetColor(c);
+    }
     if (_button && _button->isPressed()) {
         SetFaceScale(std::max(_pressedScale, _scale - dt * (1 - _pressedScale) / kPressSeconds));
         _releasedFrom = _scale;
@@ -42,7 +50,8 @@ void ButtonPressEffect::SetFaceScale(float scale) {
 }
 
 void ButtonPressEffect::RegisterSettings(Engine::ComponentTypeBuilder<ButtonPressEffect> type) {
-    type.Field("_pressedScale", &ButtonPressEffect::_pressedScale);
+    type.Field("_pressedScale", &ButtonPressEffect::_pressedScale)
+        .Field("_dimAlpha", &ButtonPressEffect::_dimAlpha);
 }
 
 }  // namespace Game::Scripts::Views::Elements

@@ -70,6 +70,15 @@ protected:
         Transform* t = level->transform().Find(std::string("Enemies/") + name);
         return t ? t->gameObject().GetComponent<EnemyBehaviour>() : nullptr;
     }
+    // Level 1's one enemy shot, until its slow motion is below half speed.
+    bool KillTheOnlyEnemyInSlowMotion() {
+        if (!StartLevel("Straight")) return false;
+        world.RunFor(0.6f);
+        Swipe(0);
+        for (int frame = 0; frame < 120 && Time::timeScale() > 0.5f; ++frame)
+            world.Step(1 / 60.f);
+        return Time::timeScale() < 0.5f;
+    }
     // Waits for the character to stand at its stop, then fires at a heading.
     void ShootAt(float degrees, float currentHeading = 0) {
         world.RunFor(0.6f);
@@ -125,14 +134,22 @@ TEST_F(LevelPlay, TheLastKillPlaysInSlowMotionAndEasesBackToTheFullTimeScale) {
 }
 
 TEST_F(LevelPlay, ALevelLeftInSlowMotionGivesTheTimeScaleBack) {
-    ASSERT_TRUE(StartLevel("Straight"));
-    world.RunFor(0.6f);
-    Swipe(0);
-    for (int frame = 0; frame < 120 && Time::timeScale() > 0.5f; ++frame)
-        world.Step(1 / 60.f);
-    ASSERT_LT(Time::timeScale(), 0.5f);
+    ASSERT_TRUE(KillTheOnlyEnemyInSlowMotion());
     Destroy(*level);
     world.Step(1 / 60.f);
+    EXPECT_EQ(1.0f, Time::timeScale());
+}
+
+TEST_F(LevelPlay, TheGamesPauseHoldsTheSlowMotionForTheResume) {
+    ASSERT_TRUE(KillTheOnlyEnemyInSlowMotion());
+    float slowed = Time::timeScale();
+    Time::SetPaused(true);
+    world.RunFor(2);
+    EXPECT_EQ(slowed, Time::timeScale()) << "held while paused";
+    Time::SetPaused(false);
+    world.RunFor(0.2f);
+    EXPECT_LT(Time::timeScale(), 1.0f) << "and played on after it";
+    world.RunFor(1.2f);
     EXPECT_EQ(1.0f, Time::timeScale());
 }
 

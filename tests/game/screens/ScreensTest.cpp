@@ -120,7 +120,8 @@ TEST_F(Screens, GameOverPanelPaysTheRewardAtTheFirstCoinAndEndsASecondAfterTheLa
 }
 
 // A press sinks the button's face; a release near its edge, outside the sunken face but
-// inside the button, still clicks; the face springs back to its size.
+// inside the button, still clicks; the face springs back to its size, dimmed once the
+// button takes no more presses.
 TEST_F(Screens, APressedButtonSinksItsFaceAndStillClicksAtItsEdge) {
     auto* panel = View<GameOverPanel>("UI/Game/GameOverPanel");
     ASSERT_NE(nullptr, panel);
@@ -129,6 +130,8 @@ TEST_F(Screens, APressedButtonSinksItsFaceAndStillClicksAtItsEdge) {
     Engine::Button* claim = panel->ClaimButton();
     Engine::Transform* face = claim->transform().Find("Face");
     ASSERT_NE(nullptr, face);
+    auto* dim = face->Find("Dim")->gameObject().GetComponent<Engine::Image>();
+    EXPECT_EQ(0.0f, dim->color().a) << "a button that takes presses is not dimmed";
     Engine::Rect r = Engine::RectTransform::Of(claim->gameObject()).screenRect();
     Engine::Vector2 edge{r.x + r.width - 3, r.y + r.height / 2};
     Engine::Input::QueuePointerDown(edge);
@@ -142,6 +145,7 @@ TEST_F(Screens, APressedButtonSinksItsFaceAndStillClicksAtItsEdge) {
     EXPECT_GT(face->localScale().x, 0.9f);
     world.RunFor(0.3f);
     EXPECT_EQ(1.0f, face->localScale().x) << "back at its size";
+    EXPECT_GT(dim->color().a, 0.3f) << "the claimed button is dimmed";
 }
 
 TEST_F(Screens, GameOverPanelPicksARewardOnlyWhenAskedAndIgnoresOtherRecords) {
