@@ -1,6 +1,7 @@
-// The shop in the game's page, in headless Chromium: with coins set and the shop opened through
-// the address (the debug options), a click on a row the coins pay for buys and wears the item,
-// and the purchase is read back after a reload.
+// The shop in the game's page, in headless Chromium: with coins set through the address, a
+// click on the in-game panel's SHOP button (once the character can aim) opens the shop, a click
+// on a row the coins pay for buys and wears the item, and the purchase is read back after a
+// reload.
 //   node ShopPage.test.mjs <build-web>/app/web
 // Served without gm.json, so the game plays without the GM service.
 import assert from 'node:assert/strict';
@@ -28,7 +29,7 @@ try {
     timeoutMs: 60000,
     allow: [/Failed to load resource: .*\/gm\.json\)$/],
   }, async (browser) => {
-    await browser.open(`${site.origin}/?level=3&debug=coins=1000&debug=shop`);
+    await browser.open(`${site.origin}/?level=3&debug=coins=1000`);
     await waitForReady(browser);
     await browser.waitFor('JSON.parse(Module.ricochetState()).canAim === true', {
       timeoutMs: 20000, what: 'the character ready to aim',
@@ -40,13 +41,19 @@ try {
     });
     // Places on the 540x960 layout the screens are made for.
     const at = (x, y) => ({ x: box.x + (x / 540) * box.width, y: box.y + (y / 960) * box.height });
+    // The pointer travels to the place first, as a mouse does: a press with no move before it
+    // is taken where the previous click was.
     const click = async ({ x, y }) => {
+      await browser.mouseMove(x, y);
+      await browser.waitForFrames(2);
       await browser.mouseDown(x, y);
       await browser.waitForFrames(2);
       await browser.mouseUp(x, y);
       await browser.waitForFrames(5);
     };
     assert.equal(await preference(browser, 'OwnedItems'), '');
+    // The SHOP button, 95 and 60 in from the lower right corner.
+    await click(at(540 - 95, 960 - 60));
     // Crimson (450), the second row: its button right of the row's middle.
     await click(at(270 + 145, 480 - (295 - 64 - 29)));
     await browser.waitFor('Module.ricochetGetPreference("OwnedItems") === "crimson"', {
