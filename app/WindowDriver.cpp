@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/SystemHaptics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 
@@ -23,6 +24,7 @@ std::unique_ptr<WindowDriver> WindowDriver::Open(std::optional<std::int64_t> fra
     if (!d->_window) return nullptr;
     // A window is a player's: sound too, or one line saying why there is none.
     Engine::AudioDevice::Open();
+    Engine::SystemHaptics::Install();
     d->_frameLimit = frames;
     if (seconds) {
         d->_frameLimit =
@@ -33,6 +35,7 @@ std::unique_ptr<WindowDriver> WindowDriver::Open(std::optional<std::int64_t> fra
 }
 
 WindowDriver::~WindowDriver() {
+    Engine::SystemHaptics::Uninstall();
     Engine::AudioDevice::Close();
 }
 

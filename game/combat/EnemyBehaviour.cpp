@@ -15,6 +15,7 @@
 #include "game/combat/BulletController.h"
 #include "game/combat/CameraController.h"
 #include "game/combat/EnemyController.h"
+#include "game/model/Vibrations.h"
 #include "generated/TagsAndLayers.h"
 
 namespace Game::Scripts::Behaviours {
@@ -66,6 +67,7 @@ void EnemyBehaviour::ApplyHit(Vector3 direction) {
     --_health;
     if (_healthText) _healthText->SetText(std::to_string(_health));
     Engine::AudioSource::PlayCue(gameObject(), _health <= 0 ? "death" : "hit");
+    Helpers::Vibrate(_health <= 0 ? Helpers::VibrationMoment::Kill : Helpers::VibrationMoment::Hit);
     if (_health <= 0) {
         Die();
         Fling(direction);

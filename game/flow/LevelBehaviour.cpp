@@ -8,6 +8,7 @@
 #include "game/flow/ConfettiBehaviour.h"
 #include "game/flow/EndGameBehaviour.h"
 #include "game/flow/TutorialController.h"
+#include "game/model/Vibrations.h"
 
 namespace Game::Scripts::Behaviours {
 
@@ -51,6 +52,7 @@ void LevelBehaviour::Complete(bool isSuccess, float delayTime) {
         [isSuccess] {
             if (LevelBehaviour* level = Instance())
                 Engine::AudioSource::PlayCue(level->gameObject(), isSuccess ? "won" : "lost");
+            if (isSuccess) Helpers::Vibrate(Helpers::VibrationMoment::Win);
             if (Completed.HasListeners()) Completed.Raise(isSuccess);
         },
         std::nullopt, false, true);

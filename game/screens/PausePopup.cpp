@@ -10,6 +10,7 @@
 #include "foundation/stats/PlayerStats.h"
 #include "game/flow/InGameController.h"
 #include "game/model/PlayerData.h"
+#include "game/model/Vibrations.h"
 #include "navigation/Nav.h"
 
 namespace Game::Scripts::Views::Popups {
@@ -88,6 +89,8 @@ void PausePopup::VibrationClicked() {
     PlayerData& player = PlayerData::Instance();
     player.SetVibration(!player.Vibration());
     Stored();
+    // Switched on, it says so the way it will speak.
+    Helpers::Vibrate(Helpers::VibrationMoment::Hit);
     Refresh();
 }
 
