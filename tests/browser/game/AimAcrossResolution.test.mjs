@@ -7,6 +7,7 @@
 //   node AimAcrossResolution.test.mjs <build-web>/app/web <native build with gm-server>
 import assert from 'node:assert/strict';
 import { pixelAt, withBrowser } from '../support/Browser.mjs';
+import { gameState as state } from '../support/GamePage.mjs';
 import { servePage } from '../support/GmService.mjs';
 
 const [pageDir, serverBuild] = process.argv.slice(2);
@@ -15,7 +16,6 @@ if (!pageDir || !serverBuild) {
   process.exit(2);
 }
 
-const state = async (browser) => JSON.parse(await browser.evaluate('Module.ricochetState()'));
 
 // The player's disc on level 1, just below the feet (its near half): the share of the patch
 // that is the disc's blue, and the share of those pixels off the disc's median colour (the

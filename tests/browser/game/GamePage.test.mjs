@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 
 import { countDifferingPixels, motionMask, withBrowser } from '../support/Browser.mjs';
+import { NO_GM_CONFIG, gameState as state, waitForReady } from '../support/GamePage.mjs';
 import { serveFolder } from '../support/StaticServer.mjs';
 import { storedUpTo } from '../support/StoredData.mjs';
 
@@ -19,7 +20,6 @@ if (!pageDir) {
 // Channel differences below this are the rasteriser's, not the game's.
 const TOLERANCE = 16;
 
-const state = async (browser) => JSON.parse(await browser.evaluate('Module.ricochetState()'));
 
 // Screenshots every `frames` frames until two in a row differ in under a twentieth of the
 // pixels: the level's opening transition is over.
@@ -35,9 +35,6 @@ async function settledPicture(browser, frames) {
   throw new Error('the picture never settled after the page was ready');
 }
 
-const waitForReady = (browser) => browser.waitFor('Module.ricochetReady === true', {
-  timeoutMs: 60000, what: 'the first frame of the game (Module.ricochetReady)',
-});
 
 const site = await serveFolder(pageDir);
 try {
@@ -45,7 +42,7 @@ try {
     width: 360,
     height: 640,
     timeoutMs: 60000,
-    allow: [/Failed to load resource: .*\/gm\.json\)$/],
+    allow: [NO_GM_CONFIG],
   }, async (browser) => {
     await browser.open(`${site.origin}/`);
     await waitForReady(browser);

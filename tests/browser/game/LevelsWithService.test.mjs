@@ -5,6 +5,7 @@
 //   node LevelsWithService.test.mjs <build-web>/app/web <native build with gm-server>
 import assert from 'node:assert/strict';
 import { withBrowser } from '../support/Browser.mjs';
+import { gameState as state, waitForReady } from '../support/GamePage.mjs';
 import { servePage } from '../support/GmService.mjs';
 import { storedUpTo } from '../support/StoredData.mjs';
 
@@ -15,10 +16,6 @@ if (!pageDir || !serverBuild) {
 }
 
 
-const state = async (browser) => JSON.parse(await browser.evaluate('Module.ricochetState()'));
-const waitForReady = (browser) => browser.waitFor('Module.ricochetReady === true', {
-  timeoutMs: 60000, what: 'the first frame of the game (Module.ricochetReady)',
-});
 // The picture's mean brightness, 0 to 1.
 const brightness = (shot) => {
   let sum = 0;

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 
 import { withBrowser } from '../support/Browser.mjs';
+import { NO_GM_CONFIG, gameState as state, waitForReady } from '../support/GamePage.mjs';
 import { serveFolder } from '../support/StaticServer.mjs';
 
 const pageDir = process.argv[2];
@@ -13,8 +14,6 @@ if (!pageDir) {
   process.exit(2);
 }
 
-const NO_GM = /Failed to load resource: .*\/gm\.json\)$/;
-const state = async (browser) => JSON.parse(await browser.evaluate('Module.ricochetState()'));
 const notice = (browser) => browser.evaluate(() => {
   const n = document.getElementById('notice');
   return n.hidden ? '' : n.textContent;
@@ -22,9 +21,7 @@ const notice = (browser) => browser.evaluate(() => {
 
 // The page ready, then a drag from the lower middle of the canvas fires a shot.
 async function playsAShot(browser) {
-  await browser.waitFor('Module.ricochetReady === true', {
-    timeoutMs: 60000, what: 'the first frame of the game',
-  });
+  await waitForReady(browser);
   await browser.waitFor('JSON.parse(Module.ricochetState()).frames > 240', {
     timeoutMs: 60000, what: 'the level under way',
   });
@@ -42,7 +39,7 @@ async function playsAShot(browser) {
 const site = await serveFolder(pageDir);
 try {
   // No IndexedDB at all (as in some private or locked-down browsers).
-  await withBrowser({ width: 360, height: 640, timeoutMs: 60000, allow: [NO_GM] }, async (browser) => {
+  await withBrowser({ width: 360, height: 640, timeoutMs: 60000, allow: [NO_GM_CONFIG] }, async (browser) => {
     await browser.send('Page.addScriptToEvaluateOnNewDocument', {
       source: "Object.defineProperty(window, 'indexedDB', { value: undefined });",
     });
@@ -62,7 +59,7 @@ try {
   // game's first visit.
   await withBrowser({
     width: 360, height: 640, timeoutMs: 60000,
-    allow: [NO_GM, /Preferences: .*prefs\.sqlite/],
+    allow: [NO_GM_CONFIG, /Preferences: .*prefs\.sqlite/],
   }, async (browser) => {
     await browser.open(`${site.origin}/ricochet.js`);
     await browser.evaluate(() => new Promise((resolve, reject) => {
@@ -90,7 +87,7 @@ try {
   });
 
   // A storage that refuses every write, as a full one does.
-  await withBrowser({ width: 360, height: 640, timeoutMs: 60000, allow: [NO_GM] }, async (browser) => {
+  await withBrowser({ width: 360, height: 640, timeoutMs: 60000, allow: [NO_GM_CONFIG] }, async (browser) => {
     await browser.send('Page.addScriptToEvaluateOnNewDocument', {
       source: `IDBObjectStore.prototype.put = function () {
                  throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');

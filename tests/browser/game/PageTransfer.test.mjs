@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { withBrowser } from '../support/Browser.mjs';
+import { waitForReady } from '../support/GamePage.mjs';
 import { listeningPort } from '../support/GmService.mjs';
 
 const [pageDir, serverBuild] = process.argv.slice(2);
@@ -37,9 +38,7 @@ function startService(home, webRoot) {
 // each of the page's files took on the wire (headers included; 0 from the cache unasked).
 async function visit(browser, url) {
   await browser.open(url);
-  await browser.waitFor('Module.ricochetReady === true', {
-    timeoutMs: 60000, intervalMs: 10, what: 'the first frame of the game (Module.ricochetReady)',
-  });
+  await waitForReady(browser, { intervalMs: 10 });
   return browser.evaluate((files) => {
     const readyMs = performance.now();
     const entries = [...performance.getEntriesByType('navigation'),

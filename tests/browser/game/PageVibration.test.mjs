@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 
 import { withBrowser } from '../support/Browser.mjs';
+import { NO_GM_CONFIG, waitForReady } from '../support/GamePage.mjs';
 import { serveFolder } from '../support/StaticServer.mjs';
 
 const pageDir = process.argv[2];
@@ -20,12 +21,10 @@ try {
     width: 360,
     height: 640,
     timeoutMs: 60000,
-    allow: [/Failed to load resource: .*\/gm\.json\)$/],
+    allow: [NO_GM_CONFIG],
   }, async (browser) => {
     await browser.open(`${site.origin}/`);
-    await browser.waitFor('Module.ricochetReady === true', {
-      timeoutMs: 60000, what: 'the first frame of the game (Module.ricochetReady)',
-    });
+    await waitForReady(browser);
     await browser.evaluate(() => {
       window.vibrations = [];
       Object.defineProperty(navigator, 'vibrate', {

@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 
 import { withBrowser } from '../support/Browser.mjs';
+import { NO_GM_CONFIG, waitForReady } from '../support/GamePage.mjs';
 import { serveFolder } from '../support/StaticServer.mjs';
 import { storedUpTo } from '../support/StoredData.mjs';
 
@@ -16,9 +17,6 @@ if (!pageDir) {
   process.exit(2);
 }
 
-const waitForReady = (browser) => browser.waitFor('Module.ricochetReady === true', {
-  timeoutMs: 60000, what: 'the first frame of the game (Module.ricochetReady)',
-});
 const preference = (browser, key) => browser.evaluate(`Module.ricochetGetPreference("${key}")`);
 
 const site = await serveFolder(pageDir);
@@ -27,7 +25,7 @@ try {
     width: 360,
     height: 640,
     timeoutMs: 60000,
-    allow: [/Failed to load resource: .*\/gm\.json\)$/],
+    allow: [NO_GM_CONFIG],
   }, async (browser) => {
     await browser.open(`${site.origin}/?level=3&debug=coins=1000`);
     await waitForReady(browser);
